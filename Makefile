@@ -1,0 +1,31 @@
+# Thin wrapper around CMake. `make` builds build/zorvit; `make test` also builds
+# the sanitized test tree and runs every unit and end-to-end test.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+BUILD := build
+TEST_BUILD := build-test
+
+.PHONY: all deps build test install format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZORVIT_SANITIZE=ON -DZORVIT_TESTS=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+format:
+	@find src tests -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	@rm -rf $(BUILD) $(TEST_BUILD)

@@ -1,0 +1,39 @@
+#pragma once
+// Results of the library layers: a value or a fixed English error text. The
+// command layer decides what the user sees.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace zorvit::base {
+
+struct Error {
+  std::string text;
+};
+
+// Success, or the error of an operation that returns nothing.
+using Status = std::optional<Error>;
+
+template <class T>
+class Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  T& value() { return std::get<0>(state_); }
+  const T& value() const { return std::get<0>(state_); }
+  T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  const std::string& error() const { return std::get<1>(state_).text; }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+}  // namespace zorvit::base

@@ -1,0 +1,44 @@
+#pragma once
+// The thin layer over nlohmann::json that the peers' formats need: member
+// look-up without regard to case (the way the system reads every JSON it is
+// given), lenient typed reads, and encodings byte-for-byte as the system's
+// files and messages fix them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace zorvit::json {
+
+using Json = nlohmann::json;
+// Objects whose members keep the order they were added in (records with a fixed key order).
+using OrderedJson = nlohmann::ordered_json;
+
+// The member of `object` named `key`: an exact match first, else the first
+// member equal to `key` without regard to case. Null when `object` is not an
+// object or has no such member.
+const Json* Member(const Json& object, std::string_view key);
+
+// Lenient reads: the member's value when it has the right type, else the zero value.
+std::string String(const Json& object, std::string_view key);
+std::int64_t Int(const Json& object, std::string_view key);
+bool Bool(const Json& object, std::string_view key);
+
+// Parses the first JSON value of `text` (what follows it is ignored); nothing
+// when `text` does not start with a JSON value.
+std::optional<Json> ParseFirst(std::string_view text);
+
+// Compact encoding: no blanks, object members in the value's own order ("<",
+// ">", "&", U+2028 and U+2029 written as \u escapes).
+std::string Encode(const Json& value);
+std::string Encode(const OrderedJson& value);
+
+// Indented encoding: `indent` per level, one member or element per line, ": "
+// between key and value, "{}" and "[]" for empty containers; escapes as Encode.
+std::string EncodeIndent(const Json& value, std::string_view indent);
+std::string EncodeIndent(const OrderedJson& value, std::string_view indent);
+
+}  // namespace zorvit::json
