@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exit.h"
 #include "base/format.h"
 #include "terminal/writer.h"
 
@@ -74,10 +75,15 @@ class UI {
   template <class... Args>
   [[noreturn]] void Failed(std::string_view format, const Args&... args) {
     FailedText(base::Sprintf(format, args...));
+    throw base::QuietExit();  // FailedText never returns; this tells the compiler so
   }
 };
 
 // The terminal UI over the process's standard input and output.
 std::unique_ptr<UI> NewTerminalUI();
+
+// A terminal UI that reads answers from the file descriptor `input` and writes
+// to `output` (NewTerminalUI with other streams; tests use pipes).
+std::unique_ptr<UI> NewUI(int input, Writer& output);
 
 }  // namespace zorvit::terminal

@@ -1,0 +1,80 @@
+#include "app/application.h"
+
+#include <set>
+
+#include "app/fallback.h"
+#include "app/registry.h"
+#include "base/strings.h"
+#include "cli/parser.h"
+#include "global/global.h"
+#include "terminal/writer.h"
+
+namespace zorvit::app {
+namespace {
+
+constexpr const char* kHidden = "[PRIVATE DATA HIDDEN]";
+
+void AddSecretNames(const std::vector<cli::Flag>& flags, std::set<std::string>& names) {
+  for (const cli::Flag& flag : flags) {
+    if (!flag.secret) continue;
+    for (const std::string& name : flag.Names()) names.insert(name);
+  }
+}
+
+}  // namespace
+
+cli::App TopLevel(const std::string& programPath, const cli::HelpPrinter& help) {
+  cli::App app;
+  app.name = global::kName;
+  auto slash = programPath.find_last_of('/');
+  app.helpName = slash == std::string::npos ? programPath : programPath.substr(slash + 1);
+  app.usage = "A command line tool to interact with the Zorvit platform";
+  app.version = global::VersionText();
+  app.commands = Registry();
+  app.commands.push_back(cli::HelpCommand());
+  app.flags = {cli::HelpFlag(), cli::VersionFlag()};
+  app.commandNotFound = UnknownCommandFallback;
+  app.writer = &terminal::Stdout();
+  app.help = &help;
+  return app;
+}
+
+std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string>& argv) {
+  // Follow the command words down the tree, collecting the secret flags of
+  // every command on the way.
+  std::set<std::string> secret;
+  const std::vector<cli::Command>* level = &top.commands;
+  for (std::size_t i = 1; i < argv.size() && level != nullptr; ++i) {
+    const cli::Command* chosen = nullptr;
+    for (const cli::Command& command : *level) {
+      if (command.HasName(argv[i])) chosen = &command;
+    }
+    if (chosen == nullptr) continue;
+    AddSecretNames(chosen->flags, secret);
+    level = chosen->subcommands.empty() ? nullptr : &chosen->subcommands;
+  }
+
+  std::vector<std::string> shown;
+  bool hideNext = false;
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& word = argv[i];
+    if (hideNext) {
+      shown.push_back(kHidden);
+      hideNext = false;
+      continue;
+    }
+    shown.push_back(word);
+    if (i == 0 || word.size() < 2 || word[0] != '-') continue;
+    std::string name = word.substr(word[1] == '-' ? 2 : 1);
+    auto equals = name.find('=');
+    if (!secret.count(name.substr(0, equals))) continue;
+    if (equals == std::string::npos) {
+      hideNext = true;
+    } else {
+      shown.back() = word.substr(0, word.size() - (name.size() - equals - 1)) + kHidden;
+    }
+  }
+  return base::Join(shown, " ");
+}
+
+}  // namespace zorvit::app

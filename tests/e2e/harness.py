@@ -1,0 +1,193 @@
+"""Shared fixture of the end-to-end tests: the real binary in a fresh HOME,
+with a fake `cf` first on PATH and a clean environment."""
+import json
+import os
+import pathlib
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from dataclasses import dataclass
+from typing import Optional
+
+HERE = pathlib.Path(__file__).resolve().parent
+FAKES = HERE / "fakes"
+sys.path.insert(0, str(FAKES))
+
+import cf_config  # noqa: E402  (beside the fake cf)
+import cloud_controller  # noqa: E402
+BINARY = os.environ.get("ZORVIT_BIN", str(HERE.parents[1] / "build" / "zorvit"))
+DRIVERS = pathlib.Path(os.environ.get("ZORVIT_DRIVERS", str(HERE.parents[1] / "build-test" / "drivers")))
+
+# Variables that would change what the binary does; never inherited.
+_SCRUBBED_PREFIXES = ("ZORVIT_", "CF_", "FAKE_CF_")
+_SCRUBBED = {"HTTPS_PROXY", "HTTP_PROXY", "NO_PROXY", "https_proxy", "http_proxy", "no_proxy",
+             "HOMEDRIVE", "HOMEPATH", "USERPROFILE", "ALL_PROXY", "all_proxy"}
+
+
+@dataclass
+class Run:
+    stdout: str
+    stderr: str
+    status: int
+
+
+class ZorvitTestCase(unittest.TestCase):
+    """Gives each test a temporary HOME, a bin folder with the fake cf, and
+    helpers to run the binary and read what cf was asked to do."""
+
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="zorvit-e2e-"))
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        self.home = self.tmp / "home"
+        self.home.mkdir()
+        self.bin = self.tmp / "bin"
+        self.bin.mkdir()
+        self.cf_log = self.tmp / "cf.log"
+        self.install_fake("cf")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(_SCRUBBED_PREFIXES) and k not in _SCRUBBED}
+        env["HOME"] = str(self.home)
+        env["PATH"] = f"{self.bin}{os.pathsep}/usr/bin{os.pathsep}/bin"
+        env["FAKE_CF_LOG"] = str(self.cf_log)
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+        self.env = env
+
+    def install_fake(self, name: str, source: Optional[pathlib.Path] = None):
+        """Puts an executable wrapper named `name` on PATH that runs the fake
+        script with this interpreter (the test's own Python)."""
+        script = source or FAKES / name
+        wrapper = self.bin / name
+        wrapper.write_text(f'#!/bin/sh\nexec "{sys.executable}" "{script}" "$@"\n')
+        wrapper.chmod(0o755)
+
+    def zorvit(self, *args: str, env: Optional[dict] = None, stdin=None,
+               input: Optional[str] = None, unset=()) -> Run:
+        """Runs the binary with pipes (no terminal): exact stdout, stderr, status."""
+        run_env = dict(self.env)
+        run_env.update(env or {})
+        for name in unset:
+            run_env.pop(name, None)
+        result = subprocess.run(
+            [BINARY, *args], env=run_env, cwd=self.tmp, timeout=60,
+            stdin=stdin if stdin is not None else (None if input is not None else subprocess.DEVNULL),
+            input=input.encode() if input is not None else None, capture_output=True)
+        return Run(result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace"),
+                   result.returncode)
+
+    def zorvit_pty(self, *args: str, answers=(), env: Optional[dict] = None,
+                   program: Optional[str] = None, timeout: float = 30) -> Run:
+        """Runs the binary on a pseudo-terminal, typing each answer once the
+        output has been quiet for a moment. Returns everything the terminal
+        showed (stdout and stderr together) as stdout."""
+        run_env = dict(self.env)
+        run_env.update(env or {})
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.tmp)
+            os.execve(program or BINARY, [program or BINARY, *args], run_env)
+        output = b""
+        pending = list(answers)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.3)
+            if ready:
+                try:
+                    chunk = os.read(fd, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                output += chunk
+            elif pending:
+                os.write(fd, (pending.pop(0) + "\n").encode())
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
+                   os.waitstatus_to_exitcode(status))
+
+    def cf_calls(self):
+        """Every invocation of the fake cf, in order."""
+        if not self.cf_log.exists():
+            return []
+        return [json.loads(line) for line in self.cf_log.read_text().splitlines() if line]
+
+    def cf_args(self):
+        return [call["args"] for call in self.cf_calls()]
+
+    # --- The fake cf's Cloud Foundry world and configuration -----------------
+
+    def use_cf_world(self, world: dict) -> dict:
+        """Makes `world` (see fakes/cloud_controller.py) the fake cf's Cloud
+        Foundry: `cf curl` answers from it and changes it. Returns the world
+        with its GUIDs filled in."""
+        path = self.tmp / "cf_world.json"
+        world = cloud_controller.normalize(json.loads(json.dumps(world)))
+        cloud_controller.save(str(path), world)
+        self.env["FAKE_CF_WORLD"] = str(path)
+        return world
+
+    def cf_world(self) -> dict:
+        """The world as the fake cf left it (apps and bindings created and
+        deleted, and the "events" that record those changes)."""
+        return cloud_controller.load(self.env.get("FAKE_CF_WORLD"))
+
+    def write_cf_config(self, target: str = "https://api.example.com",
+                        user: str = "user@example.com", org: Optional[str] = None,
+                        space: Optional[str] = None, token: Optional[str] = None,
+                        cf_home: Optional[pathlib.Path] = None, **fields) -> pathlib.Path:
+        """Writes the cf tool's .cf/config.json (under `cf_home`, default the
+        test's HOME) as a log-in leaves it: `target`, a bearer JWT for `user`
+        (or `token` as the whole "AccessToken" value), and the org and space
+        named, with the GUIDs the fake world gives them (org_guid=, space_guid=
+        override). Other keyword arguments replace top-level members."""
+        home = str(cf_home or self.home)
+        config = cf_config.make_config(target=target, user=user, org=org, space=space,
+                                       token=token, org_guid=fields.pop("org_guid", None),
+                                       space_guid=fields.pop("space_guid", None))
+        config.update(fields)
+        cf_config.write(home, config)
+        return pathlib.Path(cf_config.config_path(home))
+
+    def cf_curl_calls(self):
+        """The arguments after "curl" of every `cf curl` run, in order."""
+        return [args[1:] for args in self.cf_args() if args[:1] == ["curl"]]
+
+
+def cf_token(user: str = "user@example.com", **claims) -> str:
+    """A JWT access token as the fake UAA behind the fake cf issues it."""
+    return cf_config.make_token(user, **claims)
+
+
+def sample_cf_world() -> dict:
+    """A small platform: org1 (spaces dev and prod) and org2 (space test),
+    two stacks, the zorvit-uaa and zorvit-asset services with plans, two
+    zorvit-uaa instances and an asset instance in org1/dev, and two apps there."""
+    return {
+        "orgs": [{"name": "org1"}, {"name": "org2"}],
+        "spaces": [{"name": "dev", "org": "org1"}, {"name": "prod", "org": "org1"},
+                   {"name": "test", "org": "org2"}],
+        "stacks": [{"name": "cflinuxfs3"}, {"name": "cflinuxfs4"}],
+        "services": [{"label": "zorvit-uaa"}, {"label": "zorvit-asset"}],
+        "plans": [{"name": "Free", "service": "zorvit-uaa"},
+                  {"name": "Tiered", "service": "zorvit-uaa"},
+                  {"name": "Standard", "service": "zorvit-asset"}],
+        "service_instances": [
+            {"name": "uaa-one", "org": "org1", "space": "dev", "service": "zorvit-uaa",
+             "plan": "Free", "credentials": {"uri": "https://uaa-one.example.com",
+                                              "issuerId": "https://uaa-one.example.com/oauth/token"}},
+            {"name": "uaa-two", "org": "org1", "space": "dev", "service": "zorvit-uaa",
+             "plan": "Tiered", "credentials": {"uri": "https://uaa-two.example.com",
+                                                "issuerId": "https://uaa-two.example.com/oauth/token"}},
+            {"name": "asset-one", "org": "org1", "space": "dev", "service": "zorvit-asset",
+             "plan": "Standard", "credentials": {"zone": {"oauth-scope": "asset.zones.1.user"}}},
+        ],
+        "apps": [{"name": "app1", "org": "org1", "space": "dev"},
+                 {"name": "app2", "org": "org1", "space": "dev"}],
+    }

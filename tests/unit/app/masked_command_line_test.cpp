@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/help_layouts.h"
+
+namespace zorvit::app {
+namespace {
+
+TEST(MaskedCommandLineTest, HidesValuesOfSecretFlagsOfTheInvokedCommand) {
+  HelpLayouts help;
+  cli::App top = TopLevel("/usr/bin/zorvit", help);
+  struct Case {
+    std::vector<std::string> argv;
+    std::string shown;
+  } cases[] = {
+      {{"zorvit", "login", "-u", "me", "-p", "pw", "-s", "dev"},
+       "zorvit login -u me -p [PRIVATE DATA HIDDEN] -s dev"},
+      {{"zorvit", "uaa", "login", "uaa1", "cid", "--secret=abc", "-p", "x"},
+       "zorvit uaa login uaa1 cid --secret=[PRIVATE DATA HIDDEN] -p [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "cs", "zorvit-acs", "-a", "adm", "--client-secret", "cs", "-c", "id"},
+       "zorvit cs zorvit-acs -a [PRIVATE DATA HIDDEN] --client-secret [PRIVATE DATA HIDDEN] -c id"},
+      {{"zorvit", "uaa", "client", "create", "id", "-s", "top"},
+       "zorvit uaa client create id -s [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "uaa", "user", "create", "bob", "--password", "pw"},
+       "zorvit uaa user create bob --password [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "uaa", "client", "update", "id", "-s", "keep"},
+       "zorvit uaa client update id -s keep"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskedCommandLine(top, c.argv), c.shown);
+}
+
+}  // namespace
+}  // namespace zorvit::app
