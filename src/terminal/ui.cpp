@@ -1,0 +1,159 @@
+#include "terminal/ui.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "base/exit.h"
+#include "base/result.h"
+#include "base/strings.h"
+#include "terminal/color.h"
+#include "terminal/table.h"
+#include "terminal/tee_printer.h"
+
+namespace zorvit::terminal {
+namespace {
+
+// One line up to and including its line feed, read a byte at a time so that
+// nothing after it is taken from the stream: the next question gets the next
+// line also when the input is a pipe or a file of answers. Nothing when the
+// input ends or fails before a line feed.
+std::optional<std::string> ReadLine(int fd) {
+  std::string line;
+  for (;;) {
+    char c;
+    ssize_t got = ::read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    line += c;
+    if (c == '\n') return line;
+  }
+}
+
+class TerminalUI : public UI {
+ public:
+  TerminalUI(int input, Writer& output) : stdin_(input), stdout_(output), printer_(output) {}
+
+  std::string Ask(std::string_view prompt) override {
+    return askLine(prompt).value_or(std::string());
+  }
+
+  std::string AskForPassword(std::string_view prompt) override {
+    base::Result<std::string> answer = askHidden(prompt);
+    return answer.ok() ? *answer : std::string();
+  }
+
+  std::string AskForVerifiedPassword(std::string_view prompt) override {
+    std::string verify = "Verify " + std::string(prompt);
+    for (;;) {
+      // Without a terminal to read from the questions would repeat for ever.
+      base::Result<std::string> first = askHidden(prompt);
+      if (!first.ok()) FailedText(first.error());
+      base::Result<std::string> second = askHidden(verify);
+      if (!second.ok()) FailedText(second.error());
+      if (!first->empty() && *first == *second) return *first;
+    }
+  }
+
+  bool Confirm(std::string_view prompt) override {
+    std::string answer = base::ToLower(Ask(prompt));
+    return answer == "y" || answer == "yes";
+  }
+
+  bool ConfirmDelete(std::string_view kind, std::string_view name) override {
+    return confirmDelete("Really delete the %s %s?", kind, name);
+  }
+
+  bool ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) override {
+    return confirmDelete("Really delete the %s %s and everything associated with it?", kind, name);
+  }
+
+  [[noreturn]] void FailedText(std::string_view message) override {
+    SayText(FailureColor("FAILED"));
+    SayText(message);
+    throw base::QuietExit();
+  }
+
+  void Ok() override { SayText(SuccessColor("OK")); }
+
+  void SayText(std::string_view message) override {
+    printer_.PrintText(std::string(message) + "\n");
+  }
+
+  void WarnText(std::string_view message) override { SayText(WarningColor(message)); }
+
+  std::unique_ptr<UITable> Table(std::vector<std::string> headers) override {
+    return std::make_unique<UITable>(*this, std::make_unique<terminal::Table>(std::move(headers)));
+  }
+
+  Writer& GetWriter() override { return stdout_; }
+
+ private:
+  // Asks straight on the terminal stream (not through the printer), on a
+  // fresh line after an empty one.
+  std::optional<std::string> askLine(std::string_view prompt) {
+    stdout_.Write("\n" + std::string(prompt) + PromptColor(">") + " ");
+    std::optional<std::string> line = ReadLine(stdin_);
+    if (!line) return std::nullopt;
+    return base::TrimSpace(*line);
+  }
+
+  // Asks with echo off; an error when no answer could be read at all.
+  base::Result<std::string> askHidden(std::string_view prompt) {
+    termios found;
+    if (::tcgetattr(stdin_, &found) != 0)
+      return base::Error{"A password cannot be read: standard input is not a terminal"};
+    termios quiet = found;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    bool echoOff = ::tcsetattr(stdin_, TCSANOW, &quiet) == 0;
+    std::optional<std::string> answer;
+    if (echoOff) answer = askLine(prompt);
+    SayText("");  // the user's Enter was not echoed
+    ::tcsetattr(stdin_, TCSANOW, &found);
+    if (!echoOff) return base::Error{"A password cannot be read: echo could not be turned off"};
+    if (!answer) return base::Error{"A password cannot be read: standard input has ended"};
+    return *answer;
+  }
+
+  bool confirmDelete(std::string_view format, std::string_view kind, std::string_view name) {
+    bool yes = Confirm(base::Sprintf(format, kind, EntityNameColor(name)));
+    if (!yes) Warn("Delete cancelled");
+    return yes;
+  }
+
+  int stdin_;
+  Writer& stdout_;
+  TeePrinter printer_;
+};
+
+}  // namespace
+
+UITable::UITable(UI& ui, std::unique_ptr<terminal::Table> table)
+    : ui_(ui), table_(std::move(table)) {}
+
+UITable::~UITable() = default;
+
+void UITable::Add(std::vector<std::string> cells) {
+  table_->Add(std::move(cells));
+}
+
+void UITable::Print() {
+  StringWriter rendered;
+  table_->PrintTo(rendered);
+  std::string text = rendered.text();
+  if (!text.empty()) text.pop_back();  // the UI puts the final line feed back
+  if (!text.empty()) ui_.Say("%s", text);
+}
+
+std::unique_ptr<UI> NewUI(int input, Writer& output) {
+  return std::make_unique<TerminalUI>(input, output);
+}
+
+std::unique_ptr<UI> NewTerminalUI() {
+  return NewUI(STDIN_FILENO, Stdout());
+}
+
+}  // namespace zorvit::terminal
