@@ -5,8 +5,10 @@
 
 #include "app/application.h"
 #include "app/help_layouts.h"
-#include "base/exit.h"
+#include "build_settings.h"
+#include "cf/cache_config.h"
 #include "cli/parser.h"
+#include "crash/panic_printer.h"
 #include "global/global.h"
 #include "terminal/color.h"
 
@@ -14,6 +16,7 @@ namespace zorvit::app {
 
 int Main(int argc, char** argv) {
   std::vector<std::string> argList(argv, argv + argc);
+  if (argList.empty()) argList.push_back(global::kName);
 
   // Start-up: the colour decision comes first, since the help headings use it.
   terminal::InitColorSupport();
@@ -22,15 +25,16 @@ int Main(int argc, char** argv) {
 
   global::PrepareConfigDir();
   global::SetCfHomeDir();
-  cli::App app = TopLevel(argList.empty() ? global::kName : argList[0], layouts);
-  std::vector<std::string> words(argList.begin() + (argList.empty() ? 0 : 1), argList.end());
-  try {
+  cli::App app = TopLevel(argList[0], layouts);
+
+  crash::PanicPrinter printer{"Zorvit CLI", global::VersionText(), settings::kInstallUrl,
+                              settings::kIssuesUrl, *global::UI};
+  return crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
+    // Time-outs chosen with `cache config` apply before any lookup.
+    cf::ApplySavedTimeouts();
+    std::vector<std::string> words(argList.begin() + 1, argList.end());
     return cli::RunApp(app, words);
-  } catch (const base::QuietExit&) {
-    return 1;
-  } catch (const base::ExitRequest& request) {
-    return request.status();
-  }
+  });
 }
 
 }  // namespace zorvit::app

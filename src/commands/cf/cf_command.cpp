@@ -5,6 +5,8 @@
 
 #include "cli/context.h"
 #include "cli/parser.h"
+#include "commands/cf/catalogue.h"
+#include "commands/cf/completion.h"
 #include "global/global.h"
 
 namespace zorvit::commands::cf {
@@ -15,6 +17,7 @@ cli::Command CfCommand() {
   command.usage = "Run Cloud Foundry CLI commands on the Zorvit Platform";
   command.skipFlagParsing = true;
   command.action = Action;
+  command.completion = CfBashComplete;
   return command;
 }
 
@@ -23,10 +26,18 @@ cli::StepResult Action(cli::Context& context) {
   std::vector<std::string> words;
   for (const std::string& word : context.Args()) {
     if (word == "--") continue;
-    if (word == completionWord) return std::nullopt;
+    if (word == completionWord) {
+      CfBashComplete(context);
+      return std::nullopt;
+    }
     words.push_back(word);
   }
   if (global::Sh->Interactive()->Command("cf", words)->Run()) return cli::ExitError{"", 1};
+  // A successful run may have made a cached list stale.
+  if (!context.Args().empty()) {
+    const CommandMetadata* metadata = CfCommandLookup(context.Args().front());
+    if (metadata != nullptr && metadata->PostExec) metadata->PostExec();
+  }
   return std::nullopt;
 }
 

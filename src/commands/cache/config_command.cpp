@@ -1,0 +1,92 @@
+#include <charconv>
+#include <optional>
+
+#include "base/format.h"
+#include "base/strings.h"
+#include "cf/cache_config.h"
+#include "cf/caches.h"
+#include "cli/context.h"
+#include "commands/cache/subcommands.h"
+#include "global/global.h"
+
+namespace zorvit::commands::cache {
+namespace {
+
+// A decimal whole number with an optional sign, within 64 bits.
+std::optional<std::int64_t> ParseSeconds(std::string text) {
+  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  std::int64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+cli::StepResult TimeoutBefore(cli::Context& context) {
+  if (context.NArg() == 1 && !ParseSeconds(context.First())) {
+    return cli::ExitError{"Invalid timeout!", 1};
+  }
+  return std::nullopt;
+}
+
+cli::StepResult KindTimeout(cli::Context& context) {
+  std::string kind = context.command()->name;
+  for (std::size_t at; (at = kind.find("-timeout")) != std::string::npos;) kind.erase(at, 8);
+  if (context.NArg() == 1) {
+    std::int64_t seconds = *ParseSeconds(context.First());
+    zorvit::cf::UpdateCacheTimeout(kind, seconds);
+    zorvit::cf::SaveTimeouts({{kind, seconds}});
+    return std::nullopt;
+  }
+  for (const zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
+    if (row.Name == kind) {
+      global::UI->Say("%d", row.Timeout);
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+cli::StepResult AllTimeouts(cli::Context& context) {
+  if (context.NArg() == 1) {
+    std::int64_t seconds = *ParseSeconds(context.First());
+    zorvit::cf::Timeouts timeouts;
+    for (zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
+      row.Timeout = seconds;
+      timeouts[row.Name] = seconds;
+    }
+    zorvit::cf::SaveTimeouts(timeouts);
+    return std::nullopt;
+  }
+  for (const zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
+    global::UI->Say("%-32s%d", row.Name + "-timeout", row.Timeout);
+  }
+  return std::nullopt;
+}
+
+cli::Command TimeoutCommand(std::string name, std::string usage, cli::Step action) {
+  cli::Command command;
+  command.name = std::move(name);
+  command.usage = std::move(usage);
+  command.argsUsage = "[timeout in seconds]";
+  command.before = TimeoutBefore;
+  command.action = std::move(action);
+  return command;
+}
+
+}  // namespace
+
+cli::Command ConfigCommand() {
+  cli::Command config;
+  config.name = "config";
+  config.usage = "Get or set the cache config options";
+  config.subcommands.push_back(
+      TimeoutCommand("all-timeouts", "Get or set all the timeouts", AllTimeouts));
+  for (const zorvit::cf::CacheType& kind : zorvit::cf::Caches()) {
+    config.subcommands.push_back(TimeoutCommand(base::Sprintf("%s-timeout", kind.Name),
+                                                base::Sprintf("Get or set the %s timeout", kind.Name),
+                                                KindTimeout));
+  }
+  return config;
+}
+
+}  // namespace zorvit::commands::cache

@@ -1,0 +1,78 @@
+#include "commands/cf/completion.h"
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "cli/parser.h"
+#include "global/global.h"
+
+namespace zorvit::commands::cf {
+
+bool StringArrayContains(const std::vector<std::string>& list, const std::string& word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
+                                const std::vector<std::string>& words) {
+  const std::string completionWord = base::Sprintf("--%s", "generate-bash-completion");
+  ArgsAndParams found;
+  std::vector<std::string> reversedArgs;
+  bool expectingValue = false;
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    if (*word == "--" || *word == completionWord) continue;
+    if (word->starts_with("-")) {
+      if (StringArrayContains(boolParams, *word)) {
+        found.params[*word] = "true";
+        expectingValue = false;
+      } else if (expectingValue) {
+        expectingValue = false;
+        found.params[*word] = reversedArgs.back();
+        reversedArgs.pop_back();
+        --found.index;
+      } else if (found.waiting.empty()) {
+        found.waiting = *word;
+      }
+    } else {
+      reversedArgs.push_back(*word);
+      ++found.index;
+      expectingValue = true;
+    }
+  }
+  found.args.assign(reversedArgs.rbegin(), reversedArgs.rend());
+  return found;
+}
+
+void PrintCompletionArgsForCommand(const std::vector<std::string>& args) {
+  static const CommandMetadata kNone;
+  const CommandMetadata* found = args.empty() ? nullptr : CfCommandLookup(args[0]);
+  const CommandMetadata& metadata = found ? *found : kNone;
+  std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+  ArgsAndParams parsed = FindArgsAndParams(metadata.BoolParams, rest);
+
+  Names candidates;
+  if (!parsed.waiting.empty()) {
+    auto lookup = metadata.ParamLookup.find(parsed.waiting);
+    if (lookup != metadata.ParamLookup.end()) candidates = lookup->second(parsed.params);
+  } else if (metadata.Arguments) {
+    candidates = metadata.Arguments(parsed.index, parsed.args);
+  }
+  for (const std::string& candidate : candidates) global::UI->Say(candidate);
+  if (!candidates.empty() || !parsed.waiting.empty()) return;
+  for (const std::string& parameter : metadata.Parameters) {
+    auto given = parsed.params.find(parameter);
+    if (given == parsed.params.end() || given->second.empty()) global::UI->Say(parameter);
+  }
+}
+
+void CfBashComplete(cli::Context& context) {
+  // A shell asks with the words typed so far: after "cf push " the context holds
+  // just "push", and the user wants push's arguments, not command names.
+  bool knownCommandAlone = context.NArg() == 1 && CfCommandLookup(context.First()) != nullptr;
+  if (context.NArg() > 1 || knownCommandAlone) {
+    PrintCompletionArgsForCommand(context.Args());
+    return;
+  }
+  for (const std::string& word : CfCommands()) global::UI->Say(word);
+}
+
+}  // namespace zorvit::commands::cf
