@@ -14,10 +14,12 @@ cli::StepResult UnknownCommandFallback(cli::Context& context, const std::string&
     return cli::ExitError{"", 1};
   }
   if (!noBypass) {
-    global::UI->Say("'%s' is not a registered Zorvit CLI command. Trying to run it as a CF CLI command.",
-                    terminal::CommandColor(word));
-    global::UI->Say(terminal::AdvisoryColor(
-        "Note: To disable this message, set the ZORVIT_NO_CF_BYPASS environment variable to 'false'"));
+    global::UI->Say(
+        "'%s' is not a registered Zorvit CLI command. Trying to run it as a CF CLI command.",
+        terminal::CommandColor(word));
+    global::UI->Say(
+        terminal::AdvisoryColor("Note: To disable this message, set the ZORVIT_NO_CF_BYPASS "
+                                "environment variable to 'false'"));
   }
   return commands::cf::Action(context);
 }

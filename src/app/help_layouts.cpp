@@ -49,11 +49,11 @@ std::string HelpLayouts::AppHelp(const cli::App& level) const {
     AddCommandLines(lines, level.commands);
     lines.push_back("");
   }
-  lines.insert(lines.end(),
-               {environment_,
-                "  ZORVIT_NO_CACHE=true\tDo not use the cache to lookup apps and services",
-                "  ZORVIT_NO_CF_BYPASS=true\tDo not try to run an unknown command as a CF CLI command",
-                "  "});
+  lines.insert(
+      lines.end(),
+      {environment_, "  ZORVIT_NO_CACHE=true\tDo not use the cache to lookup apps and services",
+       "  ZORVIT_NO_CF_BYPASS=true\tDo not try to run an unknown command as a CF CLI command",
+       "  "});
   if (!level.flags.empty()) {
     lines.push_back(globalOptions_);
     AddFlagLines(lines, level.flags);

@@ -84,8 +84,10 @@ std::string FormatOne(char verb, const Spec& spec, const FormatArg::Value& value
       if (!isInteger) return BadVerb(verb, value);
       std::string text = NaturalText(value);
       if (text[0] != '-') {
-        if (spec.plus) text = "+" + text;
-        else if (spec.space) text = " " + text;
+        if (spec.plus)
+          text = "+" + text;
+        else if (spec.space)
+          text = " " + text;
       }
       return Pad(text, spec, true);
     }
@@ -112,7 +114,8 @@ std::pair<long, std::size_t> DecodeRune(std::string_view text, std::size_t i) {
     rune = (rune << 6) | (next & 0x3F);
   }
   static const long kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (rune < kMinimum[length] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF)) return {-1, 1};
+  if (rune < kMinimum[length] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF))
+    return {-1, 1};
   return {rune, length};
 }
 
@@ -148,18 +151,35 @@ std::string Quote(std::string_view text) {
       out.append(text.substr(i, length));
     } else {
       switch (rune) {
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\v': out += "\\v"; break;
+        case '\a':
+          out += "\\a";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\v':
+          out += "\\v";
+          break;
         default: {
           char buffer[16];
-          if (rune < 0x80) std::snprintf(buffer, sizeof buffer, "\\x%02lx", rune);
-          else if (rune < 0x10000) std::snprintf(buffer, sizeof buffer, "\\u%04lx", rune);
-          else std::snprintf(buffer, sizeof buffer, "\\U%08lx", rune);
+          if (rune < 0x80)
+            std::snprintf(buffer, sizeof buffer, "\\x%02lx", rune);
+          else if (rune < 0x10000)
+            std::snprintf(buffer, sizeof buffer, "\\u%04lx", rune);
+          else
+            std::snprintf(buffer, sizeof buffer, "\\U%08lx", rune);
           out += buffer;
         }
       }
@@ -174,7 +194,8 @@ std::string FormatFloat(double value) {
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   char buffer[64];
   // Shortest digits that read back to the same value.
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   (void)error;
   std::string scientific(buffer, end);
   auto e = scientific.find('e');
@@ -189,12 +210,17 @@ std::string FormatFloat(double value) {
   std::string out;
   if (exponent < -4 || exponent >= 6) {
     out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     char exp[16];
     std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     out += exp;
   } else if (exponent < 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    out = "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
   } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
     out = digits + std::string(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
   } else {
@@ -217,12 +243,18 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
     ++i;
     for (; i < format.size(); ++i) {
       char flag = format[i];
-      if (flag == '-') spec.minus = true;
-      else if (flag == '+') spec.plus = true;
-      else if (flag == '0') spec.zero = !spec.minus;
-      else if (flag == ' ') spec.space = true;
-      else if (flag == '#') spec.sharp = true;
-      else break;
+      if (flag == '-')
+        spec.minus = true;
+      else if (flag == '+')
+        spec.plus = true;
+      else if (flag == '0')
+        spec.zero = !spec.minus;
+      else if (flag == ' ')
+        spec.space = true;
+      else if (flag == '#')
+        spec.sharp = true;
+      else
+        break;
     }
     auto readNumber = [&](int& target) {
       if (i < format.size() && format[i] >= '0' && format[i] <= '9') {

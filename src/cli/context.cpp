@@ -59,7 +59,9 @@ Context::Context(const App& app, FlagSet flags, std::vector<std::string> args, C
       parent_(parent),
       completionRequested_(completionRequested) {}
 
-std::string Context::Arg(std::size_t n) const { return n < args_.size() ? args_[n] : ""; }
+std::string Context::Arg(std::size_t n) const {
+  return n < args_.size() ? args_[n] : "";
+}
 
 std::vector<std::string> Context::Tail() const {
   if (args_.empty()) return {};

@@ -44,7 +44,8 @@ std::optional<std::string> ParseNumber(const std::string& text, std::int64_t& ou
   unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, base);
   unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
   if (errno == ERANGE || magnitude > limit) return "value out of range";
-  out = negative ? static_cast<std::int64_t>(0ULL - magnitude) : static_cast<std::int64_t>(magnitude);
+  out =
+      negative ? static_cast<std::int64_t>(0ULL - magnitude) : static_cast<std::int64_t>(magnitude);
   return std::nullopt;
 }
 

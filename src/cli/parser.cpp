@@ -20,7 +20,9 @@ int HandleExit(const StepResult& result) {
   return result->status;
 }
 
-bool HasHelpFlag(const Context& context) { return context.Bool("help"); }
+bool HasHelpFlag(const Context& context) {
+  return context.Bool("help");
+}
 
 // The help-topic rule: an empty word shows the level, a command word its help,
 // anything else goes to the command-not-found handler.
@@ -149,9 +151,13 @@ int RunCommand(const Command& command, Context& parent, const std::vector<std::s
 
 }  // namespace
 
-Flag HelpFlag() { return SwitchFlag("help, h", "show help"); }
+Flag HelpFlag() {
+  return SwitchFlag("help, h", "show help");
+}
 
-Flag VersionFlag() { return SwitchFlag("version, v", "print the version"); }
+Flag VersionFlag() {
+  return SwitchFlag("version, v", "print the version");
+}
 
 Command HelpCommand() {
   Command command;

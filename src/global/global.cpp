@@ -1,8 +1,8 @@
 #include "global/global.h"
 
-#include <cerrno>
 #include <md5.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <filesystem>
 
@@ -14,7 +14,9 @@ namespace zorvit::global {
 base::ProcessValue<shell::Shell> Sh{&shell::NewGoShell};
 base::ProcessValue<terminal::UI> UI{&terminal::NewTerminalUI};
 
-std::string VersionText() { return base::Sprintf("zorvit-labs-%s-beta", kVersion); }
+std::string VersionText() {
+  return base::Sprintf("zorvit-labs-%s-beta", kVersion);
+}
 
 Environment& Env() {
   static Environment env;
@@ -31,10 +33,18 @@ bool UserInfo::IsValid() const {
          !SpaceURL.empty();
 }
 
-std::string UserInfo::GetAPIHash() const { return Md5Hash(API); }
-std::string UserInfo::GetNameHash() const { return Md5Hash(Name); }
-std::string UserInfo::GetOrgHash() const { return Md5Hash(Org); }
-std::string UserInfo::GetSpaceHash() const { return Md5Hash(Space); }
+std::string UserInfo::GetAPIHash() const {
+  return Md5Hash(API);
+}
+std::string UserInfo::GetNameHash() const {
+  return Md5Hash(Name);
+}
+std::string UserInfo::GetOrgHash() const {
+  return Md5Hash(Org);
+}
+std::string UserInfo::GetSpaceHash() const {
+  return Md5Hash(Space);
+}
 
 std::string Md5Hash(const std::string& text) {
   unsigned char digest[MD5_DIGEST_LENGTH];

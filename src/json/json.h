@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,10 +27,18 @@ const Json* Member(const Json& object, std::string_view key);
 std::string String(const Json& object, std::string_view key);
 std::int64_t Int(const Json& object, std::string_view key);
 bool Bool(const Json& object, std::string_view key);
+// A list of texts: empty when the member is no array; an element that is no text reads as "".
+std::vector<std::string> StringList(const Json& object, std::string_view key);
 
 // Parses the first JSON value of `text` (what follows it is ignored); nothing
-// when `text` does not start with a JSON value.
+// when `text` does not start with a JSON value. Bytes that are not UTF-8 read
+// as U+FFFD, as with Parse.
 std::optional<Json> ParseFirst(std::string_view text);
+
+// Parses `text` as exactly one JSON value (blanks around it allowed); nothing
+// when it is not valid JSON or more follows the value. Bytes that are not UTF-8
+// read as U+FFFD.
+std::optional<Json> Parse(std::string_view text);
 
 // Compact encoding: no blanks, object members in the value's own order ("<",
 // ">", "&", U+2028 and U+2029 written as \u escapes).

@@ -13,7 +13,8 @@ bool colorOn = false;
 
 std::size_t Digits(std::string_view text, std::size_t at, std::size_t most) {
   std::size_t count = 0;
-  while (count < most && at + count < text.size() && text[at + count] >= '0' && text[at + count] <= '9')
+  while (count < most && at + count < text.size() && text[at + count] >= '0' &&
+         text[at + count] <= '9')
     ++count;
   return count;
 }
@@ -51,24 +52,46 @@ void InitColorSupport() {
   colorOn = stdoutIsTerminal && userAsked != Asked::kOff;
 }
 
-void SetColorEnabledForTesting(bool on) { colorOn = on; }
+void SetColorEnabledForTesting(bool on) {
+  colorOn = on;
+}
 
-bool TerminalSupportsColors() { return stdoutIsTerminal; }
+bool TerminalSupportsColors() {
+  return stdoutIsTerminal;
+}
 
 std::string ColorizeBold(std::string_view text, int code) {
   if (!colorOn) return std::string(text);
   return "\x1b[" + std::to_string(code) + ";1m" + std::string(text) + "\x1b[0m";
 }
 
-std::string HeaderColor(std::string_view text) { return ColorizeBold(text, 97); }
-std::string CommandColor(std::string_view text) { return ColorizeBold(text, 33); }
-std::string AdvisoryColor(std::string_view text) { return ColorizeBold(text, 33); }
-std::string FailureColor(std::string_view text) { return ColorizeBold(text, 31); }
-std::string SuccessColor(std::string_view text) { return ColorizeBold(text, 32); }
-std::string EntityNameColor(std::string_view text) { return ColorizeBold(text, 36); }
-std::string PromptColor(std::string_view text) { return ColorizeBold(text, 36); }
-std::string TableContentHeaderColor(std::string_view text) { return ColorizeBold(text, 36); }
-std::string WarningColor(std::string_view text) { return ColorizeBold(text, 35); }
+std::string HeaderColor(std::string_view text) {
+  return ColorizeBold(text, 97);
+}
+std::string CommandColor(std::string_view text) {
+  return ColorizeBold(text, 33);
+}
+std::string AdvisoryColor(std::string_view text) {
+  return ColorizeBold(text, 33);
+}
+std::string FailureColor(std::string_view text) {
+  return ColorizeBold(text, 31);
+}
+std::string SuccessColor(std::string_view text) {
+  return ColorizeBold(text, 32);
+}
+std::string EntityNameColor(std::string_view text) {
+  return ColorizeBold(text, 36);
+}
+std::string PromptColor(std::string_view text) {
+  return ColorizeBold(text, 36);
+}
+std::string TableContentHeaderColor(std::string_view text) {
+  return ColorizeBold(text, 36);
+}
+std::string WarningColor(std::string_view text) {
+  return ColorizeBold(text, 35);
+}
 
 std::string Decolorize(std::string_view text) {
   std::string out;

@@ -1,7 +1,7 @@
 #include "terminal/writer.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zorvit::terminal {
 namespace {

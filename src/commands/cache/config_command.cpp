@@ -82,9 +82,9 @@ cli::Command ConfigCommand() {
   config.subcommands.push_back(
       TimeoutCommand("all-timeouts", "Get or set all the timeouts", AllTimeouts));
   for (const zorvit::cf::CacheType& kind : zorvit::cf::Caches()) {
-    config.subcommands.push_back(TimeoutCommand(base::Sprintf("%s-timeout", kind.Name),
-                                                base::Sprintf("Get or set the %s timeout", kind.Name),
-                                                KindTimeout));
+    config.subcommands.push_back(
+        TimeoutCommand(base::Sprintf("%s-timeout", kind.Name),
+                       base::Sprintf("Get or set the %s timeout", kind.Name), KindTimeout));
   }
   return config;
 }

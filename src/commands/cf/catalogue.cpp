@@ -8,7 +8,9 @@ namespace {
 
 using zorvit::cf::Lookup;
 
-Names Arg1AppName(std::size_t index, const Names&) { return index == 0 ? Lookup->Apps() : Names{}; }
+Names Arg1AppName(std::size_t index, const Names&) {
+  return index == 0 ? Lookup->Apps() : Names{};
+}
 
 Names Arg1And2AppName(std::size_t index, const Names&) {
   return index <= 1 ? Lookup->Apps() : Names{};
@@ -34,7 +36,9 @@ Names Arg1Stack(std::size_t index, const Names&) {
   return index == 0 ? LookupStacks({}) : Names{};
 }
 
-void InvalidateApps() { zorvit::cf::Cache->InvalidateApps(); }
+void InvalidateApps() {
+  zorvit::cf::Cache->InvalidateApps();
+}
 
 std::vector<CommandMetadata> AppsCommands() {
   return {
@@ -88,7 +92,13 @@ std::vector<CommandMetadata> GeneralCommands() {
        {"--sso", "--skip-ssl-validation"}},
       {"logout", "lo", {}, nullptr, nullptr, {}, {}},
       {"passwd", "pw", {}, nullptr, nullptr, {}, {}},
-      {"target", "t", {"-o", "-s"}, nullptr, nullptr, {{"-o", LookupOrgs}, {"-s", LookupSpaces}}, {}},
+      {"target",
+       "t",
+       {"-o", "-s"},
+       nullptr,
+       nullptr,
+       {{"-o", LookupOrgs}, {"-s", LookupSpaces}},
+       {}},
       {"api",
        "",
        {"--unset", "--skip-ssl-validation"},
@@ -105,7 +115,13 @@ std::vector<CommandMetadata> ServicesCommands() {
       {"marketplace", "m", {"-s"}, nullptr, nullptr, {{"-s", LookupMarketplaceServices}}, {}},
       {"services", "s", {}, nullptr, nullptr, {}, {}},
       {"service", "", {"--guid"}, Arg1ServiceInstance, nullptr, {}, {"--guid"}},
-      {"create-service", "cs", {"-c", "-t"}, Arg1MarketplaceServiceArg2ServicePlan, nullptr, {}, {}},
+      {"create-service",
+       "cs",
+       {"-c", "-t"},
+       Arg1MarketplaceServiceArg2ServicePlan,
+       nullptr,
+       {},
+       {}},
       {"update-service", "", {"-p", "-c", "-t"}, Arg1ServiceInstance, nullptr, {}, {}},
       {"delete-service", "ds", {"-f"}, Arg1ServiceInstance, nullptr, {}, {"-f"}},
       {"rename-service", "", {}, Arg1ServiceInstance, nullptr, {}, {}},
@@ -148,7 +164,9 @@ const Catalogue& TheCatalogue() {
 
 }  // namespace
 
-const std::vector<std::string>& CfCommands() { return TheCatalogue().commands; }
+const std::vector<std::string>& CfCommands() {
+  return TheCatalogue().commands;
+}
 
 const CommandMetadata* CfCommandLookup(const std::string& word) {
   const auto& lookup = TheCatalogue().lookup;

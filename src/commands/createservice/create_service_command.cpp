@@ -16,7 +16,8 @@ cli::Command CreateServiceCommand() {
       cli::SecretFlag("admin-secret, a", "The admin client `SECRET`"),
       cli::TextFlag("client-id, c", "The `CLIENT-ID` to set scopes on"),
       cli::SecretFlag("client-secret, s", "The `CLIENT-SECRET` for the specified client-id"),
-      cli::SwitchFlag("skip-ssl-validation", "Do not attempt to validate the target's SSL certificate"),
+      cli::SwitchFlag("skip-ssl-validation",
+                      "Do not attempt to validate the target's SSL certificate"),
       cli::TextFlag("ca-cert",
                     "Use the given CA certificate `file` to validate the target's SSL certificate"),
   };

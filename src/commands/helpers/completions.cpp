@@ -23,7 +23,9 @@ class completions : public CompletionsInterface {
 
 }  // namespace
 
-std::unique_ptr<CompletionsInterface> NewCompletions() { return std::make_unique<completions>(); }
+std::unique_ptr<CompletionsInterface> NewCompletions() {
+  return std::make_unique<completions>();
+}
 
 base::ProcessValue<CompletionsInterface> Completions{&NewCompletions};
 

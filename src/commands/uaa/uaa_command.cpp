@@ -16,7 +16,8 @@ cli::Command LoginCommand() {
   command.flags = {
       cli::TextFlag("ca-cert",
                     "Use the given CA certificate `file` to validate the target's SSL certificate"),
-      cli::SwitchFlag("skip-ssl-validation", "Do not attempt to validate the target's SSL certificate"),
+      cli::SwitchFlag("skip-ssl-validation",
+                      "Do not attempt to validate the target's SSL certificate"),
       cli::SecretFlag("secret, s", "The `secret` for the client"),
       cli::TextFlag("scope", "Comma separated list of `scopes` to request"),
       cli::SecretFlag("password, p", "The user `password`"),
@@ -49,9 +50,8 @@ cli::Command UaaCommand() {
   cli::Command command;
   command.name = "uaa";
   command.usage = "Manage Zorvit UAA instance";
-  command.subcommands = {LoginCommand(),          TargetCommand(),
-                         TargetsCommand(),        client::ClientsCommand(),
-                         client::ClientCommand(), user::UsersCommand(),
+  command.subcommands = {LoginCommand(),           TargetCommand(),         TargetsCommand(),
+                         client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
                          user::UserCommand()};
   return command;
 }

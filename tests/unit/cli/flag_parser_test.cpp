@@ -13,7 +13,8 @@ std::vector<Flag> SampleFlags() {
 }
 
 TEST(FlagParserTest, LeafWordsAreRearrangedBeforeParsing) {
-  ParsedFlags parsed = ParseFlags(SampleFlags(), RearrangeLeafWords({"a", "-s", "x", "b", "-o", "y"}));
+  ParsedFlags parsed =
+      ParseFlags(SampleFlags(), RearrangeLeafWords({"a", "-s", "x", "b", "-o", "y"}));
   EXPECT_FALSE(parsed.failure);
   EXPECT_EQ(parsed.flags.String("s"), "x");
   EXPECT_FALSE(parsed.flags.IsSet("o"));

@@ -118,7 +118,8 @@ TEST_F(ParserTest, CompletionRunsOnlyTheCompletionStep) {
 
 TEST_F(ParserTest, UsageErrorsAreFailures) {
   EXPECT_EQ(Run({"leaf", "-x"}), 1);
-  EXPECT_EQ(out_.text(), "Incorrect Usage: flag provided but not defined: -x\n\n[command tool leaf]\n");
+  EXPECT_EQ(out_.text(),
+            "Incorrect Usage: flag provided but not defined: -x\n\n[command tool leaf]\n");
   EXPECT_EQ(log_, "");
   EXPECT_EQ(Run({"leaf", "-n", "a", "--name", "b"}), 1);
   EXPECT_EQ(out_.text(), "Cannot use two forms of the same flag: n name\n\n[command tool leaf]\n");
@@ -168,8 +169,7 @@ TEST(HelpPiecesTest, FlagLines) {
 }
 
 TEST(HelpPiecesTest, AlignColumnsPadsEachRunOfTabbedLines) {
-  EXPECT_EQ(AlignColumns("A:\n  a\tx\n  bbb\ty\n\n  é\tz\n"),
-            "A:\n  a    x\n  bbb  y\n\n  é  z\n");
+  EXPECT_EQ(AlignColumns("A:\n  a\tx\n  bbb\ty\n\n  é\tz\n"), "A:\n  a    x\n  bbb  y\n\n  é  z\n");
 }
 
 }  // namespace

@@ -13,12 +13,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -30,7 +34,7 @@ TEST(EnvironmentTest, NoCacheAcceptsOnlyBooleanTexts) {
   struct Case {
     const char* value;
     bool noCache;
-  } cases[] = {{"TRUE", true}, {"t", true}, {"1", true}, {"yes", false},
+  } cases[] = {{"TRUE", true}, {"t", true},  {"1", true},     {"yes", false},
                {"", false},    {"0", false}, {nullptr, false}};
   for (const Case& c : cases) {
     ScopedEnv env("ZORVIT_NO_CACHE", c.value);

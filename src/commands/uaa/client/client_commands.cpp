@@ -9,7 +9,8 @@ std::vector<cli::Flag> ClientFlags() {
   return {
       cli::TextFlag("name", "The `name` of the client"),
       cli::TextFlag("scope", "Comma separated list of `scopes` on the client"),
-      cli::TextFlag("authorized_grant_types", "Comma separated list of `grant-types` for the client"),
+      cli::TextFlag("authorized_grant_types",
+                    "Comma separated list of `grant-types` for the client"),
       cli::TextFlag("authorities", "Comma separated list of `authorities` on the client"),
       cli::TextFlag("access_token_validity", "Validity of the access token in seconds"),
       cli::TextFlag("refresh_token_validity", "Validity of the refresh token in seconds"),

@@ -1,0 +1,170 @@
+#include "cf/curl.h"
+
+#include <string_view>
+
+#include "base/format.h"
+#include "cf/record_decoder.h"
+#include "global/global.h"
+
+namespace zorvit::cf {
+namespace {
+
+using json::Json;
+
+base::Result<CurlResource> decodeResource(const Json& value) {
+  CurlResource resource;
+  RecordDecoder top(value, "a resource");
+  top.Text("error_code", resource.ErrorCode);
+  top.Text("description", resource.ErrorDescription);
+  if (const Json* metadata = top.Find("metadata")) {
+    RecordDecoder decoder(*metadata, "\"metadata\"");
+    decoder.Text("guid", resource.Metadata.GUID);
+    decoder.Text("url", resource.Metadata.URL);
+    top.Fail(decoder.Error());
+  }
+  if (const Json* entity = top.Find("entity")) {
+    RecordDecoder decoder(*entity, "\"entity\"");
+    decoder.Text("name", resource.Entity.Name);
+    decoder.Text("label", resource.Entity.Label);
+    decoder.Text("service_url", resource.Entity.ServiceURL);
+    decoder.Text("service_plan_url", resource.Entity.ServicePlanURL);
+    if (const Json* credentials = decoder.Find("credentials")) {
+      if (credentials->is_object()) {
+        resource.Entity.Credentials = *credentials;
+      } else {
+        decoder.Fail("credentials", "object", *credentials);
+      }
+    }
+    top.Fail(decoder.Error());
+  }
+  if (top.Error()) return *top.Error();
+  return resource;
+}
+
+base::Result<CurlResponse> decodeResponse(const Json& value) {
+  CurlResponse response;
+  RecordDecoder top(value, "a list");
+  top.Text("error_code", response.ErrorCode);
+  top.Text("description", response.ErrorDescription);
+  top.Integer("total_results", response.TotalResults);
+  if (const Json* resources = top.Find("resources")) {
+    if (!resources->is_array()) {
+      top.Fail("resources", "array", *resources);
+    } else {
+      response.Resources.emplace();
+      for (const Json& element : *resources) {
+        auto resource = decodeResource(element);
+        if (!resource) {
+          top.Fail(base::Error{resource.error()});
+          break;
+        }
+        response.Resources->push_back(std::move(*resource));
+      }
+    }
+  }
+  if (top.Error()) return *top.Error();
+  return response;
+}
+
+// A prepared `cf curl` run; CF_TRACE off so that only the body reaches standard output.
+std::shared_ptr<shell::Shell> cfCurl(std::vector<std::string> args) {
+  return global::Sh->SetEnv("CF_TRACE", "false")->Command("cf", args);
+}
+
+// The first JSON value `cf curl PATH` prints; nothing when the run fails or prints no JSON.
+std::optional<Json> readJSON(const std::string& path) {
+  Json value;
+  if (cfCurl({"curl", path})->Unmarshal(value)) return std::nullopt;
+  return value;
+}
+
+// The parser's message without its "[json.exception...] " tag.
+std::string parseErrorText(const std::exception& error) {
+  std::string_view text = error.what();
+  if (!text.empty() && text.front() == '[') {
+    std::size_t end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
+
+class CurlImpl : public CurlInterface {
+ public:
+  base::Status Delete(const std::string& path) override {
+    auto output = cfCurl({"curl", path, "-X", "DELETE"})->Output();
+    if (!output) return base::Error{output.error()};
+    return std::nullopt;
+  }
+
+  std::optional<Item> GetItem(const std::string& path) override {
+    auto resource = GetResource(path);
+    if (!resource) return std::nullopt;
+    return GetItemFromResource(*resource);
+  }
+
+  Item GetItemFromResource(const CurlResource& resource) override {
+    return Item{resource.Entity.Name.empty() ? resource.Entity.Label : resource.Entity.Name,
+                resource.Metadata.GUID, resource.Metadata.URL};
+  }
+
+  std::optional<ItemList> GetItems(const std::string& path) override {
+    auto resources = GetResources(path);
+    if (!resources) return std::nullopt;
+    ItemList items;
+    items.reserve(resources->size());
+    for (const auto& resource : *resources) items.push_back(GetItemFromResource(resource));
+    return items;
+  }
+
+  std::optional<CurlResource> GetResource(const std::string& path) override {
+    auto value = readJSON(path);
+    if (!value) return std::nullopt;
+    auto resource = decodeResource(*value);
+    if (!resource || !resource->ErrorCode.empty()) return std::nullopt;
+    return std::move(*resource);
+  }
+
+  std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
+    auto value = readJSON(path);
+    if (!value) return std::nullopt;
+    auto response = decodeResponse(*value);
+    if (!response || !response->ErrorCode.empty()) return std::nullopt;
+    return std::move(response->Resources);
+  }
+
+  base::Result<Item> PostItem(const std::string& path, const std::string& body) override {
+    auto [resource, error] = PostResource(path, body);
+    if (error) return *error;
+    return GetItemFromResource(resource);
+  }
+
+  std::pair<CurlResource, base::Status> PostResource(const std::string& path,
+                                                     const std::string& body) override {
+    // `cf` strips the quotes around the body before sending it.
+    auto output = cfCurl({"curl", path, "-X", "POST", "-d", base::Sprintf("'%s'", body)})->Output();
+    if (!output) return {CurlResource{}, base::Error{output.error()}};
+    Json value;
+    try {
+      value = Json::parse(*output);
+    } catch (const Json::parse_error& error) {
+      return {CurlResource{}, base::Error{parseErrorText(error)}};
+    }
+    auto resource = decodeResource(value);
+    if (!resource) return {CurlResource{}, base::Error{resource.error()}};
+    if (!resource->ErrorCode.empty()) {
+      base::Status error = base::Error{resource->ErrorDescription};
+      return {std::move(*resource), std::move(error)};
+    }
+    return {std::move(*resource), std::nullopt};
+  }
+};
+
+std::unique_ptr<CurlInterface> newCurl() {
+  return std::make_unique<CurlImpl>();
+}
+
+}  // namespace
+
+base::ProcessValue<CurlInterface> Curl{&newCurl};
+
+}  // namespace zorvit::cf

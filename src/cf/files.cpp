@@ -1,0 +1,94 @@
+#include "cf/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "base/format.h"
+
+namespace zorvit::cf {
+namespace {
+
+base::Error systemError(const char* what, const std::string& path) {
+  return base::Error{base::Sprintf("%s %s: %s", what, path, std::strerror(errno))};
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return content;
+}
+
+base::Status WriteWholeFile(const std::string& path, const std::string& content) {
+  std::filesystem::path target(path);
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  // mkstemp makes the file owner-only (0600) whatever the umask.
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return systemError("cannot create a file beside", path);
+  std::size_t written = 0;
+  while (written < content.size()) {
+    ssize_t count = ::write(fd, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      base::Error error = systemError("cannot write", temp.data());
+      ::close(fd);
+      ::unlink(temp.data());
+      return error;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  if (::close(fd) != 0 || ::rename(temp.data(), path.c_str()) != 0) {
+    base::Error error = systemError("cannot write", path);
+    ::unlink(temp.data());
+    return error;
+  }
+  return std::nullopt;
+}
+
+base::Status MakeDirs(const std::string& path) {
+  if (path.empty() || isDirectory(path)) return std::nullopt;
+  std::string prefix;
+  for (const auto& part : std::filesystem::path(path)) {
+    prefix = prefix.empty() ? part.string() : (std::filesystem::path(prefix) / part).string();
+    if (part == "/" || part.empty()) continue;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(prefix))) {
+      return systemError("cannot create directory", prefix);
+    }
+  }
+  return std::nullopt;
+}
+
+void RemoveAll(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+}  // namespace zorvit::cf

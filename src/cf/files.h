@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file reads and writes for the cache tree. A file is written to a
+// temporary file beside it and renamed into place, so a reader in another
+// process sees the old content or the new one, never half of it.
+
+#include <optional>
+#include <string>
+
+#include "base/result.h"
+
+namespace zorvit::cf {
+
+// The file's bytes, or nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file's content with `content` (owner-only 0600).
+base::Status WriteWholeFile(const std::string& path, const std::string& content);
+
+// Creates `path` and its missing parents, each owner-only (0700).
+base::Status MakeDirs(const std::string& path);
+
+// Removes the file or the directory tree at `path`; a missing one is no error.
+void RemoveAll(const std::string& path);
+
+}  // namespace zorvit::cf

@@ -1,0 +1,174 @@
+#include "cf/lookup.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "base/format.h"
+#include "cf/cache_entry.h"
+#include "cf/files.h"
+#include "cf/lookup_cache.h"
+#include "cf/user_info.h"
+#include "uaa/url_encoding.h"
+
+namespace zorvit::cf {
+namespace {
+
+constexpr const char* kOrgsPath = "/v2/organizations";
+
+// The first item named `name`, or nothing.
+std::optional<Item> findByName(const std::optional<ItemList>& items, const std::string& name) {
+  if (!items) return std::nullopt;
+  for (const Item& item : *items) {
+    if (item.Name == name) return item;
+  }
+  return std::nullopt;
+}
+
+class LookupImpl : public LookupInterface {
+ public:
+  Names Apps() override {
+    return ItemNames(base::Sprintf("%s/apps", CurrentUserInfo().SpaceURL), Caches()[kAppsCache]);
+  }
+
+  std::optional<ItemList> InCache(const CacheType& t) override { return InCacheForOrg(t, ""); }
+
+  std::optional<ItemList> InCacheForOrg(const CacheType& t, const std::string& org) override {
+    std::string dir = Cache->InitForOrg(t, org);
+    if (dir.empty()) return std::nullopt;
+    auto text = ReadWholeFile((std::filesystem::path(dir) / t.Name).string());
+    if (!text) return std::nullopt;
+    auto entry = DecodeCacheEntry(*text);
+    if (entry && std::chrono::system_clock::now() < entry->Expires) return entry->Items;
+    Cache->InvalidateForOrg(t, org);
+    return std::nullopt;
+  }
+
+  std::optional<Item> InstanceForInstanceName(const std::string& name) override {
+    auto items = Curl->GetItems(base::Sprintf("%s/service_instances?q=name:%s",
+                                              CurrentUserInfo().SpaceURL, uaa::QueryEscape(name)));
+    if (!items || items->size() != 1) return std::nullopt;
+    return items->front();
+  }
+
+  Names InstancesForService(const std::string& label) override {
+    return NameFromItems(InstancesItemsForService(label));
+  }
+
+  ItemList InstancesItemsForService(const std::string& label) override {
+    CacheType kind = CacheTypeForService(kServiceInstancesCache, label);
+    if (auto cached = InCache(kind)) return std::move(*cached);
+    auto plans = MarketplaceServicePlansItems(label);
+    std::string basePath = base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL);
+    ItemList instances;
+    if (plans) {
+      for (const Item& plan : *plans) {
+        auto found = Curl->GetItems(
+            base::Sprintf("%s?q=service_plan_guid:%s", basePath, uaa::QueryEscape(plan.GUID)));
+        if (found) instances.insert(instances.end(), found->begin(), found->end());
+      }
+    }
+    if (!instances.empty()) Cache->Write(kind, instances);
+    return instances;
+  }
+
+  Names ItemNames(const std::string& path, const CacheType& t) override {
+    return NameFromItems(Items(path, t));
+  }
+
+  Names ItemNamesForOrg(const std::string& path, const CacheType& t,
+                        const std::string& org) override {
+    return NameFromItems(ItemsForOrg(path, t, org));
+  }
+
+  std::optional<ItemList> Items(const std::string& path, const CacheType& t) override {
+    return ItemsForOrg(path, t, "");
+  }
+
+  std::optional<ItemList> ItemsForOrg(const std::string& path, const CacheType& t,
+                                      const std::string& org) override {
+    if (auto cached = InCacheForOrg(t, org)) return cached;
+    auto items = Curl->GetItems(path);
+    if (items) Cache->WriteForOrg(t, *items, org);
+    return items;
+  }
+
+  std::optional<Item> MarketplaceServicePlanItem(const std::string& label,
+                                                 const std::string& plan) override {
+    return findByName(MarketplaceServicePlansItems(label), plan);
+  }
+
+  Names MarketplaceServicePlans(const std::string& label) override {
+    return NameFromItems(MarketplaceServicePlansItems(label));
+  }
+
+  std::optional<ItemList> MarketplaceServicePlansItems(const std::string& label) override {
+    CacheType kind = CacheTypeForService(kPlansCache, label);
+    if (auto cached = InCache(kind)) return cached;
+    auto services = InCache(Caches()[kServicesCache]);
+    if (!services) {
+      // Only the one service is asked for; such a partial list is never cached.
+      services = Curl->GetItems(base::Sprintf("%s/services?q=label:%s", CurrentUserInfo().OrgURL,
+                                              uaa::QueryEscape(label)));
+    }
+    auto service = findByName(services, label);
+    if (!service) return std::nullopt;
+    auto plans = Curl->GetItems(base::Sprintf("%s/service_plans", service->URL));
+    if (plans) Cache->Write(kind, *plans);
+    return plans;
+  }
+
+  Names MarketplaceServices() override {
+    return ItemNames(base::Sprintf("%s/services", CurrentUserInfo().OrgURL),
+                     Caches()[kServicesCache]);
+  }
+
+  Names NameFromItems(const std::optional<ItemList>& items) override {
+    Names names;
+    if (!items) return names;
+    names.reserve(items->size());
+    for (const Item& item : *items) names.push_back(item.Name);
+    return names;
+  }
+
+  Names Orgs() override { return ItemNames(kOrgsPath, Caches()[kOrgsCache]); }
+
+  Names ZorvitAnalyticsCatalogInstances() override {
+    return InstancesForService("zorvit-analytics-catalog");
+  }
+  Names ZorvitAssetInstances() override { return InstancesForService("zorvit-asset"); }
+  Names ZorvitTimeseriesInstances() override { return InstancesForService("zorvit-timeseries"); }
+
+  std::optional<Item> ZorvitUaaInstanceItem(const std::string& name) override {
+    return findByName(InstancesItemsForService("zorvit-uaa"), name);
+  }
+
+  Names ZorvitUaaInstances() override { return InstancesForService("zorvit-uaa"); }
+
+  Names ServiceInstances() override {
+    return ItemNames(base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL),
+                     Caches()[kServiceInstancesCache]);
+  }
+
+  Names Spaces(const ParamMap& params) override {
+    auto org = params.find("-o");
+    if (org != params.end() && !org->second.empty()) {
+      auto found = findByName(Items(kOrgsPath, Caches()[kOrgsCache]), org->second);
+      if (!found) return {};
+      return ItemNamesForOrg(base::Sprintf("%s/spaces", found->URL), Caches()[kSpacesCache],
+                             found->Name);
+    }
+    return ItemNames(base::Sprintf("%s/spaces", CurrentUserInfo().OrgURL), Caches()[kSpacesCache]);
+  }
+
+  Names Stacks() override { return ItemNames("/v2/stacks", Caches()[kStacksCache]); }
+};
+
+std::unique_ptr<LookupInterface> newLookup() {
+  return std::make_unique<LookupImpl>();
+}
+
+}  // namespace
+
+base::ProcessValue<LookupInterface> Lookup{&newLookup};
+
+}  // namespace zorvit::cf

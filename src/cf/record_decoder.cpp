@@ -1,0 +1,55 @@
+#include "cf/record_decoder.h"
+
+#include <cstdint>
+
+#include "base/format.h"
+
+namespace zorvit::cf {
+
+RecordDecoder::RecordDecoder(const json::Json& value, std::string_view what) : value_(value) {
+  if (!value.is_object() && !value.is_null()) {
+    error_ = base::Error{base::Sprintf("cannot decode %s from a JSON %s", what, value.type_name())};
+  }
+}
+
+void RecordDecoder::Text(std::string_view key, std::string& out) {
+  const json::Json* member = Find(key);
+  if (!member) return;
+  if (member->is_string()) {
+    out = member->get<std::string>();
+  } else {
+    Fail(key, "text", *member);
+  }
+}
+
+void RecordDecoder::Integer(std::string_view key, std::int64_t& out) {
+  const json::Json* member = Find(key);
+  if (!member) return;
+  bool fits =
+      member->is_number_integer() &&
+      !(member->is_number_unsigned() && member->get<std::uint64_t>() > std::uint64_t(INT64_MAX));
+  if (fits) {
+    out = member->get<std::int64_t>();
+  } else {
+    Fail(key, "whole number", *member);
+  }
+}
+
+const json::Json* RecordDecoder::Find(std::string_view key) const {
+  if (!value_.is_object()) return nullptr;
+  const json::Json* member = json::Member(value_, key);
+  return member && !member->is_null() ? member : nullptr;
+}
+
+void RecordDecoder::Fail(std::string_view key, std::string_view want, const json::Json& got) {
+  if (!error_) {
+    error_ = base::Error{
+        base::Sprintf("cannot decode %q: want %s, got a JSON %s", key, want, got.type_name())};
+  }
+}
+
+void RecordDecoder::Fail(const base::Status& error) {
+  if (!error_ && error) error_ = error;
+}
+
+}  // namespace zorvit::cf

@@ -1,0 +1,161 @@
+// Encoding byte-for-byte as the system's peers and files expect it: texts
+// escaped so that the output is safe inside HTML, numbers in their shortest
+// form, and the indented layout with "{}" and "[]" for empty containers.
+
+#include <cmath>
+
+#include "base/format.h"
+#include "json/json.h"
+#include "json/utf8.h"
+
+namespace zorvit::json {
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void WriteText(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    char32_t rune = 0;
+    std::size_t length = RuneLength(text, i, rune);
+    if (length == 0) {
+      out += "\\ufffd";  // a byte that is not UTF-8 becomes the replacement character
+      ++i;
+      continue;
+    }
+    if (rune == 0x2028 || rune == 0x2029) {
+      out += "\\u202";
+      out += kHex[rune & 0xF];
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  out += '"';
+}
+
+template <class J>
+class Writer {
+ public:
+  Writer(std::string& out, bool indented, std::string_view indent)
+      : out_(out), indented_(indented), indent_(indent) {}
+
+  void Write(const J& value, int depth) {
+    switch (value.type()) {
+      case nlohmann::detail::value_t::boolean:
+        out_ += value.template get<bool>() ? "true" : "false";
+        break;
+      case nlohmann::detail::value_t::number_integer:
+        out_ += std::to_string(value.template get<std::int64_t>());
+        break;
+      case nlohmann::detail::value_t::number_unsigned:
+        out_ += std::to_string(value.template get<std::uint64_t>());
+        break;
+      case nlohmann::detail::value_t::number_float: {
+        double number = value.template get<double>();
+        out_ += std::isfinite(number) ? base::FormatFloat(number) : "null";
+        break;
+      }
+      case nlohmann::detail::value_t::string:
+        WriteText(out_, value.template get_ref<const std::string&>());
+        break;
+      case nlohmann::detail::value_t::array:
+        WriteContainer(value, depth, '[', ']', [&](auto it) { Write(*it, depth + 1); });
+        break;
+      case nlohmann::detail::value_t::object:
+        WriteContainer(value, depth, '{', '}', [&](auto it) {
+          WriteText(out_, it.key());
+          out_ += indented_ ? ": " : ":";
+          Write(it.value(), depth + 1);
+        });
+        break;
+      default:  // null, and the parser's internal kinds that never hold data
+        out_ += "null";
+    }
+  }
+
+ private:
+  template <class WriteElement>
+  void WriteContainer(const J& value, int depth, char open, char close, WriteElement element) {
+    out_ += open;
+    if (value.empty()) {
+      out_ += close;
+      return;
+    }
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (!first) out_ += ',';
+      first = false;
+      NewLine(depth + 1);
+      element(it);
+    }
+    NewLine(depth);
+    out_ += close;
+  }
+
+  void NewLine(int depth) {
+    if (!indented_) return;
+    out_ += '\n';
+    for (int i = 0; i < depth; ++i) out_ += indent_;
+  }
+
+  std::string& out_;
+  bool indented_;
+  std::string_view indent_;
+};
+
+template <class J>
+std::string EncodeAny(const J& value, bool indented, std::string_view indent) {
+  std::string out;
+  Writer<J>(out, indented, indent).Write(value, 0);
+  return out;
+}
+
+}  // namespace
+
+std::string Encode(const Json& value) {
+  return EncodeAny(value, false, "");
+}
+std::string Encode(const OrderedJson& value) {
+  return EncodeAny(value, false, "");
+}
+
+std::string EncodeIndent(const Json& value, std::string_view indent) {
+  return EncodeAny(value, true, indent);
+}
+std::string EncodeIndent(const OrderedJson& value, std::string_view indent) {
+  return EncodeAny(value, true, indent);
+}
+
+}  // namespace zorvit::json

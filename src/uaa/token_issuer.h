@@ -1,0 +1,49 @@
+#pragma once
+// Obtains access tokens from a UAA server's token endpoint by the
+// client-credentials or the password grant.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/process_value.h"
+#include "base/result.h"
+#include "uaa/token_response.h"
+#include "uaa/url_encoding.h"
+
+namespace zorvit::uaa {
+
+// Errors of a token request besides the transport's own: "Invalid status
+// response: %d", "Invalid response content type.", "Failed to read response
+// body." and "Invalid response content.".
+class TokenIssuer {
+ public:
+  virtual ~TokenIssuer() = default;
+  // Sends `grant_type` "client_credentials" (and the scopes).
+  virtual base::Result<TokenResponse> ClientCredentialsGrant(
+      const std::vector<std::string>& scopes) = 0;
+  // Sends `grant_type` "password" with the user's name and password (and the scopes).
+  virtual base::Result<TokenResponse> PasswordGrant(const std::string& username,
+                                                    const std::string& password,
+                                                    const std::vector<std::string>& scopes) = 0;
+  // POSTs `params` to "/oauth/token", with one `scope` field per scope when
+  // there are any, authorised with the client's identifier and secret.
+  virtual base::Result<TokenResponse> RequestToken(Values params,
+                                                   const std::vector<std::string>& scopes) = 0;
+};
+
+class TokenIssuerFactoryInterface {
+ public:
+  virtual ~TokenIssuerFactoryInterface() = default;
+  // An issuer for the server at `target`; sends nothing. Fails when the CA file
+  // cannot be read (verification on and a file given).
+  virtual base::Result<std::unique_ptr<TokenIssuer>> New(const std::string& target,
+                                                         const std::string& clientID,
+                                                         const std::string& clientSecret,
+                                                         bool skipSslValidation,
+                                                         const std::string& caCertFile) = 0;
+};
+
+extern base::ProcessValue<TokenIssuerFactoryInterface> TokenIssuerFactory;
+
+}  // namespace zorvit::uaa

@@ -1,0 +1,61 @@
+#pragma once
+// A user account as the UAA's SCIM /Users endpoints exchange it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/json.h"
+
+namespace zorvit::uaa {
+
+struct Meta {
+  std::int64_t Version = 0;  // version
+  std::string Created;       // created
+  std::string LastModified;  // lastModified
+};
+
+struct Name {
+  std::string GivenName;   // givenName
+  std::string FamilyName;  // familyName
+};
+
+struct Value {
+  std::string Value;     // value
+  bool Primary = false;  // primary
+};
+
+struct User {
+  std::string ID;  // id, written also when empty
+  uaa::Meta Meta;  // meta, always written as an object
+  std::string UserName;
+  std::string Password;
+  uaa::Name Name;  // name, always written as an object
+  std::vector<Value> Emails;
+  std::vector<std::string> Groups;
+  std::vector<std::string> Approval;
+  std::vector<Value> Phones;  // phoneNumbers
+  bool Active = false;
+  bool Verified = false;
+  std::string Origin;
+  std::string ZoneID;  // zoneId
+  std::string PasswordLastModified;
+};
+
+// A list answer of /Users; no list when the answer had no `resources`.
+struct UserResources {
+  std::optional<std::vector<User>> Users;
+};
+
+// The user's JSON: keys in the order above; `id`, `meta` and `name` always,
+// every other key only when its value is not empty.
+json::OrderedJson ToJson(const User& user);
+json::OrderedJson ToJson(const Meta& meta);
+json::OrderedJson ToJson(const Name& name);
+json::OrderedJson ToJson(const Value& value);
+// Reads leniently: a member of the wrong type leaves its field empty.
+User UserFromJson(const json::Json& value);
+UserResources UserResourcesFromJson(const json::Json& value);
+
+}  // namespace zorvit::uaa

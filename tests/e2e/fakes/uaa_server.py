@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""A small UAA server over HTTPS on 127.0.0.1, for the end-to-end tests.
+
+It answers the requests the UAA client library sends the way a UAA server
+does: the info page `/login`, the token endpoint `/oauth/token` (client
+credentials and password grants, the client authenticated by HTTP Basic),
+the client registrations under `/oauth/clients` and the SCIM users under
+`/Users`, which need a bearer token it issued. It records every request
+(method, raw path, query, headers, body) so tests can assert on them, and
+tests can seed clients and users and replace the answer for a path.
+
+In a Python test:
+
+    server = FakeUaa().start()          # server.url, server.ca_file
+    server.add_client("admin", "adminsecret")
+    server.inject("/login", status=503)
+    ...
+    server.requests                     # list of Request
+    server.stop()
+
+As a script (for tests that start it as a process):
+
+    uaa_server.py --seed seed.json --log requests.jsonl
+
+prints one JSON line {"url": ..., "ca_file": ..., "port": ...} on standard
+output once it listens, appends each request as a JSON line to the log and
+serves until it is terminated (SIGTERM or SIGINT). The seed file
+holds {"clients": [{"client_id": ..., "client_secret": ..., ...}],
+"users": [{"userName": ..., "password": ..., ...}],
+"injections": [{"path": ..., "status": ..., "body": ...}]}.
+"""
+import argparse
+import base64
+import hashlib
+import hmac
+import http.server
+import json
+import os
+import re
+import secrets
+import signal
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+import uuid
+from dataclasses import dataclass, field
+from typing import Optional
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import certs as certs_module  # noqa: E402
+
+JSON_TYPE = "application/json;charset=UTF-8"
+TOKEN_LIFETIME = 43199
+_UNSET = object()
+
+
+@dataclass
+class Request:
+    method: str
+    path: str               # the raw path, without the query
+    query: str              # the raw query, without "?"
+    headers: list           # (name, value) pairs in the order received
+    body: str
+
+    def header(self, name: str) -> Optional[str]:
+        for key, value in self.headers:
+            if key.lower() == name.lower():
+                return value
+        return None
+
+    def form(self) -> list:
+        """The body as form fields, (key, value) pairs in order."""
+        return urllib.parse.parse_qsl(self.body, keep_blank_values=True)
+
+    def json(self):
+        return json.loads(self.body)
+
+    def to_dict(self) -> dict:
+        return {"method": self.method, "path": self.path, "query": self.query,
+                "headers": self.headers, "body": self.body}
+
+
+@dataclass
+class Injection:
+    path: str
+    status: int
+    body: str
+    content_type: Optional[str]
+    method: Optional[str] = None
+    times: Optional[int] = None   # None: every time
+    headers: list = field(default_factory=list)
+    truncated: bool = False       # announce more body than is sent, then hang up
+
+
+def _b64url(data: bytes) -> str:
+    return base64.urlsafe_b64encode(data).rstrip(b"=").decode()
+
+
+def _now() -> int:
+    return int(time.time())
+
+
+def _timestamp() -> str:
+    return time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+
+
+class FakeUaa:
+    def __init__(self, certs: Optional[certs_module.Certs] = None, log_file: Optional[str] = None):
+        self.certs = certs or certs_module.shared_certs()
+        self.log_file = log_file
+        self.clients = {}        # client_id -> registration (with client_secret)
+        self.users = {}          # id -> user (with password)
+        self.tokens = {}         # access token -> claims
+        self.requests = []       # every Request, in order
+        self.handshake_failures = 0
+        self.injections = []
+        self.signing_key = secrets.token_bytes(32)
+        self.lock = threading.RLock()
+        self._server = None
+        self._thread = None
+        self.url = None
+        self.port = None
+
+    # --- Life cycle -----------------------------------------------------------
+
+    def start(self) -> "FakeUaa":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.certs.server_cert, self.certs.server_key)
+        self._server = _TLSServer(("127.0.0.1", 0), _Handler, context, self)
+        self.port = self._server.server_address[1]
+        self.url = f"https://127.0.0.1:{self.port}"
+        self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+        self._thread.start()
+        return self
+
+    def stop(self):
+        if self._server:
+            self._server.shutdown()
+            self._server.server_close()
+            self._server = None
+
+    @property
+    def ca_file(self) -> str:
+        return self.certs.ca_file
+
+    # --- Seeding and injecting ------------------------------------------------
+
+    def add_client(self, client_id: str, client_secret: str = "", **fields) -> dict:
+        """Registers a client; fields are its JSON members (scope, authorities,
+        authorized_grant_types, ...). Grant types default to both grants."""
+        client = {"client_id": client_id, "client_secret": client_secret,
+                  "scope": ["uaa.none"], "resource_ids": ["none"],
+                  "authorized_grant_types": ["client_credentials", "password"],
+                  "authorities": ["uaa.none"]}
+        client.update(fields)
+        with self.lock:
+            self.clients[client_id] = client
+        return client
+
+    def add_user(self, user_name: str, password: str = "", **fields) -> dict:
+        """Creates a user; fields are its SCIM members. Gives the user with its id."""
+        with self.lock:
+            user = self._new_user({"userName": user_name, "password": password, **fields})
+            self.users[user["id"]] = user
+        return user
+
+    def inject(self, path: str, status: int = 200, body="", content_type=_UNSET,
+               method: Optional[str] = None, times: Optional[int] = None, headers=(),
+               truncated: bool = False):
+        """Answers requests for `path` (without query) with this status and
+        body (a text, or any other value sent as JSON) instead of the normal
+        answer, for `method` only when given and `times` times when given. The
+        content type defaults to JSON; None sends no Content-Type. A truncated
+        answer announces more body than it sends and closes the connection."""
+        if not isinstance(body, str):
+            body = json.dumps(body)
+        if content_type is _UNSET:
+            content_type = JSON_TYPE
+        with self.lock:
+            self.injections.append(Injection(path, status, body, content_type, method, times,
+                                             list(headers), truncated))
+
+    def clear(self):
+        """Forgets recorded requests and injections (not clients, users or tokens)."""
+        with self.lock:
+            self.requests.clear()
+            self.injections.clear()
+
+    def requests_to(self, path: str, method: Optional[str] = None) -> list:
+        with self.lock:
+            return [r for r in self.requests
+                    if r.path == path and (method is None or r.method == method)]
+
+    def user_named(self, user_name: str) -> Optional[dict]:
+        with self.lock:
+            for user in self.users.values():
+                if user["userName"].lower() == user_name.lower():
+                    return user
+        return None
+
+    # --- Tokens ---------------------------------------------------------------
+
+    def issue_token(self, client_id: str, user: Optional[dict] = None, scopes=None,
+                    lifetime: int = TOKEN_LIFETIME, **extra) -> str:
+        """A signed JWT access token as the token endpoint gives it; the SCIM
+        endpoints accept it until it expires."""
+        now = _now()
+        claims = {"jti": uuid.uuid4().hex, "sub": user["id"] if user else client_id,
+                  "scope": list(scopes or []), "client_id": client_id, "cid": client_id,
+                  "azp": client_id,
+                  "grant_type": "password" if user else "client_credentials"}
+        if user:
+            claims.update({"user_id": user["id"], "origin": user.get("origin", "uaa"),
+                           "user_name": user["userName"],
+                           "email": (user.get("emails") or [{}])[0].get("value", ""),
+                           "auth_time": now})
+        claims.update({"rev_sig": secrets.token_hex(4), "iat": now, "exp": now + lifetime,
+                       "iss": f"{self.url}/oauth/token", "zid": "uaa",
+                       "aud": sorted({s.split(".")[0] for s in claims["scope"]} | {client_id})})
+        claims.update(extra)
+        header = {"alg": "HS256", "kid": "legacy-token-key", "typ": "JWT"}
+        signing_input = (_b64url(json.dumps(header, separators=(",", ":")).encode()) + "." +
+                         _b64url(json.dumps(claims, separators=(",", ":")).encode()))
+        signature = hmac.new(self.signing_key, signing_input.encode(), hashlib.sha256).digest()
+        token = signing_input + "." + _b64url(signature)
+        with self.lock:
+            self.tokens[token] = claims
+        return token
+
+    # --- Records --------------------------------------------------------------
+
+    def _new_user(self, body: dict) -> dict:
+        now = _timestamp()
+        user = {"id": str(uuid.uuid4()),
+                "meta": {"version": 0, "created": now, "lastModified": now},
+                "name": {}, "emails": [], "groups": [], "approvals": [],
+                "active": True, "verified": False, "origin": "uaa", "zoneId": "uaa",
+                "passwordLastModified": now, "schemas": ["urn:scim:schemas:core:1.0"]}
+        for key, value in body.items():
+            if key not in ("id", "meta", "schemas", "zoneId", "passwordLastModified"):
+                user[key] = value
+        user.setdefault("password", "")
+        return user
+
+    @staticmethod
+    def _public_user(user: dict) -> dict:
+        return {k: v for k, v in user.items() if k != "password"}
+
+    @staticmethod
+    def _public_client(client: dict) -> dict:
+        public = {k: v for k, v in client.items() if k != "client_secret"}
+        public.setdefault("lastModified", 1700000000000)
+        return public
+
+
+class _TLSServer(http.server.ThreadingHTTPServer):
+    """Accepts plainly and does each TLS handshake in the connection's own
+    thread, so a client that refuses the certificate stalls nothing."""
+    daemon_threads = True
+
+    def __init__(self, address, handler, context, fake):
+        self.context = context
+        self.fake = fake
+        super().__init__(address, handler)
+
+    def finish_request(self, request, client_address):
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            with self.fake.lock:
+                self.fake.handshake_failures += 1
+            return
+        try:
+            super().finish_request(tls, client_address)
+        finally:
+            tls.close()
+
+    def handle_error(self, request, client_address):
+        pass  # a client that goes away mid-request is no test failure
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "FakeUAA/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    @property
+    def fake(self) -> FakeUaa:
+        return self.server.fake
+
+    def do_GET(self):
+        self._serve()
+
+    def do_POST(self):
+        self._serve()
+
+    def do_PUT(self):
+        self._serve()
+
+    def do_DELETE(self):
+        self._serve()
+
+    # --- Plumbing -------------------------------------------------------------
+
+    def _serve(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", errors="replace") if length else ""
+        # The request line as sent: http.server itself folds a leading "//" in self.path.
+        target = self.requestline.split(" ")[1] if self.requestline.count(" ") >= 2 else self.path
+        path, _, query = target.partition("?")
+        request = Request(self.command, path, query, list(self.headers.items()), body)
+        with self.fake.lock:
+            self.fake.requests.append(request)
+            if self.fake.log_file:
+                with open(self.fake.log_file, "a") as log:
+                    log.write(json.dumps(request.to_dict()) + "\n")
+            injection = self._take_injection(request)
+        if injection:
+            self._send(injection.status, injection.body, injection.content_type, injection.headers,
+                       injection.truncated)
+            return
+        status, answer = self._route(request)
+        self._send(status, json.dumps(answer) if answer is not None else "", JSON_TYPE)
+
+    def _take_injection(self, request: Request) -> Optional[Injection]:
+        for injection in self.fake.injections:
+            if injection.path == request.path and injection.method in (None, request.method):
+                if injection.times is not None:
+                    injection.times -= 1
+                    if injection.times <= 0:
+                        self.fake.injections.remove(injection)
+                return injection
+        return None
+
+    def _send(self, status: int, body: str, content_type: Optional[str], headers=(),
+              truncated: bool = False):
+        data = body.encode()
+        self.send_response(status)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        for name, value in headers:
+            self.send_header(name, value)
+        if status != 204 and not 100 <= status < 200:
+            self.send_header("Content-Length", str(len(data) + (100 if truncated else 0)))
+        self.end_headers()
+        if status != 204:
+            self.wfile.write(data)
+        if truncated:
+            self.close_connection = True
+
+    def _route(self, request: Request):
+        path = re.sub("/+", "/", request.path)
+        query = urllib.parse.parse_qs(request.query, keep_blank_values=True)
+        if path == "/login" and request.method == "GET":
+            return 200, self._info()
+        if path == "/oauth/token" and request.method == "POST":
+            return self._token(request)
+        if path.startswith("/oauth/clients") or path.startswith("/Users"):
+            if not self._authorised(request):
+                return _error(401, "unauthorized",
+                              "Full authentication is required to access this resource")
+            with self.fake.lock:
+                if path == "/oauth/clients":
+                    return self._clients(request, query)
+                if path.startswith("/oauth/clients/"):
+                    client_id = urllib.parse.unquote(path[len("/oauth/clients/"):])
+                    return self._client(request, client_id)
+                if path == "/Users":
+                    return self._users(request, query)
+                if path.startswith("/Users/"):
+                    return self._user(request, urllib.parse.unquote(path[len("/Users/"):]))
+        return 404, {"error": "not_found", "error_description": f"No resource at {request.path}"}
+
+    def _authorised(self, request: Request) -> bool:
+        value = request.header("Authorization") or ""
+        kind, _, token = value.partition(" ")
+        if kind.lower() != "bearer":
+            return False
+        with self.fake.lock:
+            claims = self.fake.tokens.get(token)
+        return claims is not None and claims["exp"] > _now()
+
+    def _info(self) -> dict:
+        return {"app": {"version": "4.30.0"}, "zone_name": "uaa",
+                "links": {"uaa": self.fake.url, "login": self.fake.url},
+                "prompts": {"username": ["text", "Email"], "password": ["password", "Password"]},
+                "commit_id": "fake", "timestamp": _timestamp()}
+
+    # --- Token endpoint ---------------------------------------------------------
+
+    def _token(self, request: Request):
+        client = self._basic_client(request)
+        if client is None:
+            return 401, {"error": "unauthorized", "error_description": "Bad credentials"}
+        form = urllib.parse.parse_qs(request.body, keep_blank_values=True)
+        grant = (form.get("grant_type") or [""])[0]
+        if grant not in client.get("authorized_grant_types", []):
+            return 401, {"error": "invalid_client",
+                         "error_description": f"Unauthorized grant type: {grant}"}
+        requested = [s for value in form.get("scope", []) for s in value.split()]
+        user = None
+        if grant == "client_credentials":
+            allowed = client.get("authorities", [])
+        elif grant == "password":
+            user = self.fake.user_named((form.get("username") or [""])[0])
+            if user is None or user.get("password") != (form.get("password") or [""])[0]:
+                return 401, {"error": "unauthorized", "error_description": "Bad credentials"}
+            allowed = client.get("scope", [])
+        else:
+            return 400, {"error": "unsupported_grant_type",
+                         "error_description": f"Unsupported grant type: {grant}"}
+        if any(s not in allowed for s in requested):
+            return 400, {"error": "invalid_scope",
+                         "error_description": "Invalid scope: " + " ".join(requested)}
+        scopes = requested or list(allowed)
+        token = self.fake.issue_token(client["client_id"], user, scopes)
+        answer = {"access_token": token, "token_type": "bearer", "expires_in": TOKEN_LIFETIME,
+                  "scope": " ".join(scopes), "jti": self.fake.tokens[token]["jti"]}
+        if user:
+            answer["refresh_token"] = self.fake.tokens[token]["jti"] + "-r"
+        return 200, answer
+
+    def _basic_client(self, request: Request) -> Optional[dict]:
+        value = request.header("Authorization") or ""
+        kind, _, encoded = value.partition(" ")
+        if kind != "Basic":
+            return None
+        try:
+            client_id, _, secret = base64.b64decode(encoded, validate=True).decode().partition(":")
+        except (ValueError, UnicodeDecodeError):
+            return None
+        with self.fake.lock:
+            client = self.fake.clients.get(client_id)
+        if client is None or client.get("client_secret", "") != secret:
+            return None
+        return client
+
+    # --- Clients --------------------------------------------------------------
+
+    def _clients(self, request: Request, query: dict):
+        clients = self.fake.clients
+        if request.method == "GET":
+            items = [self.fake._public_client(c) for c in clients.values()]
+            return 200, _page(items, query, "http://cloudfoundry.org/schema/scim/oauth-clients-1.0")
+        if request.method == "POST":
+            body = _json_object(request)
+            if body is None or not body.get("client_id"):
+                return _error(400, "invalid_client", "A client id is required")
+            if body["client_id"] in clients:
+                return 409, {"error": "invalid_client",
+                             "error_description": f"Client already exists: {body['client_id']}"}
+            client = {"scope": ["uaa.none"], "resource_ids": ["none"],
+                      "authorized_grant_types": [], "authorities": ["uaa.none"]}
+            client.update(body)
+            clients[client["client_id"]] = client
+            return 201, self.fake._public_client(client)
+        return _NOT_ALLOWED
+
+    def _client(self, request: Request, client_id: str):
+        clients = self.fake.clients
+        if client_id not in clients:
+            return 404, {"error": "invalid_client",
+                         "error_description": f"No client with requested id: {client_id}"}
+        if request.method == "GET":
+            return 200, self.fake._public_client(clients[client_id])
+        if request.method == "PUT":
+            body = _json_object(request)
+            if body is None:
+                return 400, {"error": "invalid_client", "error_description": "Invalid client body"}
+            client = dict(clients[client_id])
+            client.update({k: v for k, v in body.items()
+                           if k not in ("client_id", "client_secret")})
+            clients[client_id] = client
+            return 200, self.fake._public_client(client)
+        if request.method == "DELETE":
+            return 200, self.fake._public_client(clients.pop(client_id))
+        return _NOT_ALLOWED
+
+    # --- Users ----------------------------------------------------------------
+
+    def _users(self, request: Request, query: dict):
+        users = self.fake.users
+        if request.method == "GET":
+            items = list(users.values())
+            if "filter" in query:
+                user_name = _user_name_filter(query["filter"][0])
+                if user_name is None:
+                    return _error(400, "scim_resource_invalid",
+                                  "Invalid filter expression: " + query["filter"][0])
+                items = [u for u in items if u["userName"].lower() == user_name.lower()]
+            return 200, _page([self.fake._public_user(u) for u in items], query,
+                              "urn:scim:schemas:core:1.0")
+        if request.method == "POST":
+            body = _json_object(request)
+            if body is None or not body.get("userName"):
+                return 400, {"error": "invalid_scim_resource",
+                             "error_description": "A username must be provided."}
+            if self.fake.user_named(body["userName"]):
+                return 409, {"error": "scim_resource_already_exists",
+                             "error_description": f"Username already in use: {body['userName']}"}
+            user = self.fake._new_user(body)
+            users[user["id"]] = user
+            return 201, self.fake._public_user(user)
+        return _NOT_ALLOWED
+
+    def _user(self, request: Request, user_id: str):
+        users = self.fake.users
+        if user_id not in users:
+            return 404, {"error": "scim_resource_not_found",
+                         "error_description": f"User {user_id} does not exist"}
+        user = users[user_id]
+        if request.method == "GET":
+            return 200, self.fake._public_user(user)
+        if request.method == "PUT":
+            version = (request.header("If-Match") or "").strip('"W/')
+            if not version:
+                return 400, {"error": "invalid_scim_resource",
+                             "error_description": "Missing If-Match for PUT"}
+            if version != "*" and version != str(user["meta"]["version"]):
+                return 412, {"error": "invalid_version",
+                             "error_description": f"Invalid version: {version}"}
+            body = _json_object(request)
+            if body is None:
+                return _error(400, "invalid_scim_resource", "Invalid user body")
+            updated = dict(user)
+            updated.update({k: v for k, v in body.items()
+                            if k not in ("id", "meta", "password", "schemas", "zoneId")})
+            updated["meta"] = dict(user["meta"], version=user["meta"]["version"] + 1,
+                                   lastModified=_timestamp())
+            users[user_id] = updated
+            return 200, self.fake._public_user(updated)
+        if request.method == "DELETE":
+            return 200, self.fake._public_user(users.pop(user_id))
+        return _NOT_ALLOWED
+
+
+def _error(status: int, error: str, description: str):
+    """An error answer as the UAA writes it."""
+    return status, {"error": error, "error_description": description}
+
+
+_NOT_ALLOWED = _error(405, "method_not_allowed", "Request method not supported")
+
+
+def _json_object(request: Request) -> Optional[dict]:
+    try:
+        body = json.loads(request.body)
+    except ValueError:
+        return None
+    return body if isinstance(body, dict) else None
+
+
+def _page(items: list, query: dict, schema: str) -> dict:
+    try:
+        start = int((query.get("startIndex") or ["1"])[0] or 1)
+        count = int((query.get("count") or ["100"])[0] or 100)
+    except ValueError:
+        start, count = 1, 100
+    page = items[max(start, 1) - 1:max(start, 1) - 1 + count]
+    return {"resources": page, "startIndex": start, "itemsPerPage": count,
+            "totalResults": len(items), "schemas": [schema]}
+
+
+_FILTER = re.compile(r'^\s*userName\s+eq\s+"((?:[^"\\]|\\.)*)"\s*$', re.IGNORECASE)
+
+
+def _user_name_filter(text: str) -> Optional[str]:
+    """The name in `userName eq "..."` with its backslash escapes undone."""
+    match = _FILTER.match(text)
+    if not match:
+        return None
+    return re.sub(r"\\(.)", r"\1", match.group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description="A fake UAA server over HTTPS on 127.0.0.1.")
+    parser.add_argument("--seed", help="JSON file with clients, users and injections")
+    parser.add_argument("--log", help="file to which each request is appended as a JSON line")
+    args = parser.parse_args()
+    server = FakeUaa(log_file=args.log)
+    if args.seed:
+        with open(args.seed) as seed_file:
+            seed = json.load(seed_file)
+        for client in seed.get("clients", []):
+            client = dict(client)
+            server.add_client(client.pop("client_id"), client.pop("client_secret", ""), **client)
+        for user in seed.get("users", []):
+            user = dict(user)
+            server.add_user(user.pop("userName"), user.pop("password", ""), **user)
+        for injection in seed.get("injections", []):
+            server.inject(**injection)
+    server.start()
+    print(json.dumps({"url": server.url, "ca_file": server.ca_file, "port": server.port}),
+          flush=True)
+    stopped = threading.Event()
+    for signal_number in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(signal_number, lambda *_: stopped.set())
+    while not stopped.wait(1):
+        pass
+    server.stop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,64 @@
+#include "cf/cache_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "cf_test_env.h"
+
+namespace zorvit::cf {
+namespace {
+
+// 2026-12-16T12:19:30.5Z
+const TimePoint kExpires =
+    TimePoint(std::chrono::seconds(1797423570)) + std::chrono::milliseconds(500);
+
+TEST(CacheEntryTest, CompactJsonItemsThenExpires) {
+  testing::ScopedTimeZone zone("UTC0");
+  EXPECT_EQ(
+      EncodeCacheEntry({{"org1", "g1", "/v2/organizations/g1"}, {"a<b>&c", "g2", ""}}, kExpires),
+      R"({"Items":[{"Name":"org1","GUID":"g1","URL":"/v2/organizations/g1"},)"
+      R"({"Name":"a\u003cb\u003e\u0026c","GUID":"g2","URL":""}],)"
+      R"("Expires":"2026-12-16T12:19:30.5Z"})");
+  EXPECT_EQ(EncodeCacheEntry({}, kExpires), R"({"Items":[],"Expires":"2026-12-16T12:19:30.5Z"})");
+}
+
+TEST(CacheEntryTest, ReadsBackWhatWasWritten) {
+  testing::ScopedTimeZone zone("CET-1");
+  ItemList items = {{"org1", "g1", "/v2/organizations/g1"}};
+  auto entry = DecodeCacheEntry(EncodeCacheEntry(items, kExpires));
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->Items, items);
+  EXPECT_EQ(entry->Expires, kExpires);
+}
+
+TEST(CacheEntryTest, Decoding) {
+  struct Case {
+    const char* text;
+    bool decodes;
+    std::optional<ItemList> items;
+  } cases[] = {
+      {R"({"items":[{"name":"n","guid":"g","url":"u"}],"expires":"2026-01-01T00:00:00Z"})", true,
+       ItemList{{"n", "g", "u"}}},
+      {R"({"Items":null,"Expires":"2026-01-01T00:00:00Z"})", true, std::nullopt},
+      {R"({"Expires":"2026-01-01T00:00:00Z"})", true, std::nullopt},
+      {R"({"Items":[]})", true, ItemList{}},
+      {"", false, std::nullopt},
+      {R"({"Items":[],"Expires":"2026-01-01T00:00:00Z")", false, std::nullopt},
+      {R"({"Items":[]} {})", false, std::nullopt},
+      {R"({"Items":{},"Expires":"2026-01-01T00:00:00Z"})", false, std::nullopt},
+      {R"({"Items":[{"Name":1}],"Expires":"2026-01-01T00:00:00Z"})", false, std::nullopt},
+      {R"({"Items":[],"Expires":"next week"})", false, std::nullopt},
+      {R"({"Items":[],"Expires":12})", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto entry = DecodeCacheEntry(c.text);
+    ASSERT_EQ(entry.has_value(), c.decodes) << c.text;
+    if (entry) {
+      EXPECT_EQ(entry->Items, c.items) << c.text;
+    }
+  }
+  // No "Expires" reads as long ago: stale.
+  EXPECT_EQ(DecodeCacheEntry(R"({"Items":[]})")->Expires, TimePoint());
+}
+
+}  // namespace
+}  // namespace zorvit::cf

@@ -1,0 +1,163 @@
+#pragma once
+// Test fixtures of the cf layer: a temporary HOME holding the configuration
+// directory and the cf tool's home, a chosen current target, and a fake query
+// client that answers from a table and fails the test on a path nobody expected.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cf/caches.h"
+#include "cf/curl.h"
+#include "global/global.h"
+
+namespace zorvit::cf::testing {
+
+namespace fs = std::filesystem;
+
+// Sets the local time zone (a POSIX TZ text such as "UTC0" or "IST-5:30") for one scope.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Owns a fresh temporary directory and puts the process-wide environment
+// (ConfigDir, CfHomeDir, NoCache, the current user, the cache time-outs) back
+// as it was when the test ends.
+class CfEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zorvit-cf-XXXXXX").string();
+    root_ = fs::path(::mkdtemp(pattern.data()));
+    savedEnv_ = global::Env();
+    savedUser_ = global::CurrentUserInfo();
+    savedCaches_ = Caches();
+    global::Env().ConfigDir = (root_ / ".zorvit").string();
+    global::Env().CfHomeDir = root_.string();
+    global::Env().NoCache = false;
+    global::CurrentUserInfo().reset();
+    fs::create_directory(global::Env().ConfigDir);
+  }
+
+  void TearDown() override {
+    global::Env() = savedEnv_;
+    global::CurrentUserInfo() = savedUser_;
+    Caches() = savedCaches_;
+    fs::remove_all(root_);
+  }
+
+  // Makes `user` the current target without reading any file.
+  static void SetCurrentUser(global::UserInfo user) { global::CurrentUserInfo() = user; }
+
+  // A fully targeted user: endpoint, user, org and space.
+  static global::UserInfo TargetedUser() {
+    return {"https://api.example.com",
+            "user@example.com",
+            "org1",
+            "org1-guid",
+            "/v2/organizations/org1-guid",
+            "dev",
+            "dev-guid",
+            "/v2/spaces/dev-guid"};
+  }
+
+  fs::path root() const { return root_; }
+  fs::path configDir() const { return global::Env().ConfigDir; }
+
+  // ConfigDir/cf_lookup/H(api)/H(user) of `user`.
+  fs::path userDir(const global::UserInfo& user) const {
+    return configDir() / "cf_lookup" / global::Md5Hash(user.API) / global::Md5Hash(user.Name);
+  }
+
+  // Every regular file under ConfigDir, as paths relative to it.
+  std::vector<std::string> filesUnderConfigDir() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(configDir())) {
+      if (entry.is_regular_file())
+        files.push_back(fs::relative(entry.path(), configDir()).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+ private:
+  fs::path root_;
+  global::Environment savedEnv_;
+  std::optional<global::UserInfo> savedUser_;
+  std::vector<CacheType> savedCaches_;
+};
+
+// A query client answering GetItems from `lists`; every path asked is recorded.
+class FakeCurl : public CurlInterface {
+ public:
+  // Path to the list it answers; nothing stands for a failed call.
+  std::map<std::string, std::optional<ItemList>> lists;
+  // Every GetItems path, in order.
+  std::vector<std::string> asked;
+
+  base::Status Delete(const std::string& path) override { return unexpected(path); }
+  std::optional<Item> GetItem(const std::string& path) override {
+    unexpected(path);
+    return std::nullopt;
+  }
+  Item GetItemFromResource(const CurlResource&) override { return {}; }
+  std::optional<ItemList> GetItems(const std::string& path) override {
+    asked.push_back(path);
+    auto found = lists.find(path);
+    if (found == lists.end()) {
+      ADD_FAILURE() << "FakeCurl: nobody expected GetItems(\"" << path << "\")";
+      return std::nullopt;
+    }
+    return found->second;
+  }
+  std::optional<CurlResource> GetResource(const std::string& path) override {
+    unexpected(path);
+    return std::nullopt;
+  }
+  std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
+    unexpected(path);
+    return std::nullopt;
+  }
+  base::Result<Item> PostItem(const std::string& path, const std::string&) override {
+    return *unexpected(path);
+  }
+  std::pair<CurlResource, base::Status> PostResource(const std::string& path,
+                                                     const std::string&) override {
+    return {CurlResource{}, unexpected(path)};
+  }
+
+ private:
+  base::Status unexpected(const std::string& path) {
+    ADD_FAILURE() << "FakeCurl: unexpected call for \"" << path << "\"";
+    return base::Error{"unexpected"};
+  }
+};
+
+}  // namespace zorvit::cf::testing

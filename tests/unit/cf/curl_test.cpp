@@ -1,0 +1,153 @@
+#include "cf/curl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "fakes/fake_shell.h"
+#include "global/global.h"
+
+namespace zorvit::cf {
+namespace {
+
+using fakes::FakeShell;
+using ::testing::ElementsAre;
+
+class CurlTest : public ::testing::Test {
+ protected:
+  CurlTest() : sh_(*shell_), replace_(global::Sh, std::move(shell_)) {}
+
+  std::unique_ptr<FakeShell> shell_ = std::make_unique<FakeShell>();
+  FakeShell& sh_;
+  base::ScopedReplace<shell::Shell> replace_;
+};
+
+TEST_F(CurlTest, RunsCfCurlWithTraceOff) {
+  sh_.PushOutput(R"({"resources":[]})");
+  sh_.PushOutput(R"({"metadata":{"guid":"g"}})");
+  sh_.PushOutput(R"({"metadata":{"guid":"a","url":"/v2/apps/a"},"entity":{"name":"x"}})");
+  sh_.PushOutput("");
+
+  Curl->GetItems("/v2/organizations");
+  Curl->GetItem("/v2/spaces/s");
+  Curl->PostItem("/v2/apps", R"({"name":"x","memory": 1})");
+  Curl->Delete("/v2/apps/a");
+
+  EXPECT_THAT(sh_.Lines(), ElementsAre("cf curl /v2/organizations", "cf curl /v2/spaces/s",
+                                       R"(cf curl /v2/apps -X POST -d '{"name":"x","memory": 1}')",
+                                       "cf curl /v2/apps/a -X DELETE"));
+  const auto& calls = sh_.commands();
+  ASSERT_EQ(calls.size(), 4u);
+  // The POST body is one argument, wrapped in single quotes.
+  EXPECT_EQ(calls[2].args.back(), R"('{"name":"x","memory": 1}')");
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.env, (std::map<std::string, std::string>{{"CF_TRACE", "false"}}));
+    EXPECT_FALSE(call.interactive);
+    EXPECT_EQ(call.input, std::nullopt);
+  }
+  EXPECT_EQ(calls[0].mode, FakeShell::Mode::kUnmarshal);
+  EXPECT_EQ(calls[2].mode, FakeShell::Mode::kOutput);
+  EXPECT_EQ(calls[3].mode, FakeShell::Mode::kOutput);
+}
+
+FakeShell::Result ok(std::string output) {
+  return {std::move(output), std::nullopt};
+}
+FakeShell::Result failed(std::string error) {
+  return {std::string(), std::move(error)};
+}
+
+TEST_F(CurlTest, ListsKeepAbsentAndEmptyApart) {
+  struct Case {
+    const char* name;
+    FakeShell::Result run;
+    std::optional<ItemList> want;
+  } cases[] = {
+      {"empty array", ok(R"({"total_results":0,"resources":[]})"), ItemList{}},
+      {"missing resources", ok(R"({"total_results":0})"), std::nullopt},
+      {"null resources", ok(R"({"resources":null})"), std::nullopt},
+      {"error body", ok(R"({"error_code":"CF-X","description":"d","resources":[]})"), std::nullopt},
+      {"not JSON", ok("<html>Bad Gateway</html>"), std::nullopt},
+      {"run failed", failed("exit status 1"), std::nullopt},
+      {"wrong member type", ok(R"({"resources":[{"entity":{"name":7}}]})"), std::nullopt},
+      {"resources not an array", ok(R"({"resources":{}})"), std::nullopt},
+      {"not an object", ok(R"(["a"])"), std::nullopt},
+      {"label when the name is empty",
+       ok(R"({"resources":[{"metadata":{"guid":"g1","url":"/v2/services/g1"},
+            "entity":{"name":"","label":"zorvit-uaa"}},
+           {"metadata":{"guid":"g2","url":"/v2/services/g2"},"entity":{"label":"zorvit-asset"}},
+           {"metadata":{"guid":"g3"},"entity":{"name":"named","label":"l"}}]})"),
+       ItemList{{"zorvit-uaa", "g1", "/v2/services/g1"},
+                {"zorvit-asset", "g2", "/v2/services/g2"},
+                {"named", "g3", ""}}},
+      {"members matched without regard to case, unknown ones ignored",
+       ok(R"({"Resources":[{"METADATA":{"Guid":"g","URL":"/v2/x/g","created_at":"t"},
+            "Entity":{"Name":"n","memory":1024}}],"total_pages":1})"),
+       ItemList{{"n", "g", "/v2/x/g"}}},
+      {"trailing output after the value", ok(R"({"resources":[]} trailing)"), ItemList{}},
+  };
+  for (const auto& c : cases) {
+    sh_.Push(c.run);
+    EXPECT_EQ(Curl->GetItems("/v2/stacks"), c.want) << c.name;
+  }
+}
+
+TEST_F(CurlTest, SingleResource) {
+  sh_.PushOutput(R"({"metadata":{"guid":"b","url":"/v2/service_bindings/b"},
+                     "entity":{"credentials":{"uri":"https://uaa","n":1},"service_url":"/v2/services/s"}})");
+  auto resource = Curl->GetResource("/v2/service_bindings/b");
+  ASSERT_TRUE(resource.has_value());
+  EXPECT_EQ(resource->Metadata.URL, "/v2/service_bindings/b");
+  EXPECT_EQ(resource->Entity.Credentials, json::Json::parse(R"({"uri":"https://uaa","n":1})"));
+  EXPECT_EQ(resource->Entity.ServiceURL, "/v2/services/s");
+
+  sh_.PushOutput(R"({"error_code":"CF-AppNotFound","description":"The app could not be found"})");
+  EXPECT_EQ(Curl->GetItem("/v2/apps/x"), std::nullopt);
+  sh_.PushError("exit status 1");
+  EXPECT_EQ(Curl->GetResource("/v2/apps/x"), std::nullopt);
+}
+
+TEST_F(CurlTest, PostReportsEachKindOfError) {
+  sh_.PushOutput(R"({"metadata":{"guid":"a","url":"/v2/apps/a"},"entity":{"name":"app"}})");
+  auto created = Curl->PostItem("/v2/apps", "{}");
+  ASSERT_TRUE(created.ok()) << created.error();
+  EXPECT_EQ(*created, (Item{"app", "a", "/v2/apps/a"}));
+
+  // The Cloud Controller's refusal: the resource as decoded, and its description.
+  sh_.PushOutput(R"({"code":60002,"description":"The service instance name is taken: x",
+                     "error_code":"CF-ServiceInstanceNameTaken"})");
+  auto [refused, refusal] = Curl->PostResource("/v2/service_instances", "{}");
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->text, "The service instance name is taken: x");
+  EXPECT_EQ(refused.ErrorCode, "CF-ServiceInstanceNameTaken");
+
+  sh_.PushOutput(R"({"error_code":"CF-X","description":"no"})");
+  auto item = Curl->PostItem("/v2/apps", "{}");
+  ASSERT_FALSE(item.ok());
+  EXPECT_EQ(item.error(), "no");
+
+  sh_.PushError("exit status 1");
+  auto [_, runError] = Curl->PostResource("/v2/apps", "{}");
+  ASSERT_TRUE(runError.has_value());
+  EXPECT_EQ(runError->text, "exit status 1");
+
+  // Output that is not JSON is the decoder's error even when cf exits with 0.
+  for (const char* output : {"<html>Bad Gateway</html>", "", R"({"a":1} trailing)"}) {
+    sh_.PushOutput(output);
+    auto [resource, decodeError] = Curl->PostResource("/v2/apps", "{}");
+    ASSERT_TRUE(decodeError.has_value()) << output;
+    EXPECT_FALSE(decodeError->text.empty());
+    EXPECT_EQ(decodeError->text.find("[json.exception"), std::string::npos) << decodeError->text;
+  }
+}
+
+TEST_F(CurlTest, DeleteLooksOnlyAtTheRun) {
+  sh_.PushOutput(R"({"error_code":"CF-AppNotFound","description":"gone"})");
+  EXPECT_EQ(Curl->Delete("/v2/apps/a"), std::nullopt);
+  sh_.PushError("exit status 1");
+  auto error = Curl->Delete("/v2/apps/a");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->text, "exit status 1");
+}
+
+}  // namespace
+}  // namespace zorvit::cf

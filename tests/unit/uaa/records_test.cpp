@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "json/json.h"
+#include "uaa/client.h"
+#include "uaa/scim.h"
+#include "uaa/user.h"
+
+namespace zorvit::uaa {
+namespace {
+
+json::Json Parse(const char* text) {
+  return json::Json::parse(text);
+}
+
+TEST(ClientRecordTest, KeysInOrderEmptyOnesLeftOut) {
+  Client client;
+  EXPECT_EQ(json::Encode(ToJson(client)), "{}");
+
+  client.ID = "app";
+  client.Secret = "s<e>cret&";
+  client.Name = "App";
+  client.Scopes = {"a.read", ""};  // an empty element is still a value
+  client.ResourceIDs = {"none"};
+  client.GrantTypes = {"client_credentials"};
+  client.Authorities = {"uaa.none"};
+  client.AutoApprove = {"true"};
+  client.RedirectURI = {"https://x/cb"};
+  client.AccessTokenTimeout = 3600;
+  client.RefreshTokenTimeout = -1;
+  client.SignupRedirect = "https://x/signup";
+  client.Action = "none";
+  EXPECT_EQ(json::Encode(ToJson(client)),
+            R"({"client_id":"app","client_secret":"s\u003ce\u003ecret\u0026","name":"App",)"
+            R"("scope":["a.read",""],"resource_ids":["none"],)"
+            R"("authorized_grant_types":["client_credentials"],"authorities":["uaa.none"],)"
+            R"("autoapprove":["true"],"redirect_uri":["https://x/cb"],)"
+            R"("access_token_validity":3600,"refresh_token_validity":-1,)"
+            R"("signup_redirect_url":"https://x/signup","action":"none"})");
+  EXPECT_EQ(json::Encode(ToJson(ClientFromJson(json::Json::parse(json::Encode(ToJson(client)))))),
+            json::Encode(ToJson(client)));
+}
+
+TEST(ClientRecordTest, ReadsLeniently) {
+  Client client = ClientFromJson(Parse(R"({
+    "CLIENT_ID": "app", "name": 5, "scope": ["a", {"b": 1}, 2], "autoapprove": true,
+    "authorities": "uaa.none", "access_token_validity": "3600", "refresh_token_validity": 1.5,
+    "redirect_uri": ["https://x"], "lastModified": 1700000000000})"));
+  EXPECT_EQ(client.ID, "app");
+  EXPECT_EQ(client.Name, "");
+  EXPECT_EQ(client.Scopes, (std::vector<std::string>{"a", "", ""}));
+  EXPECT_TRUE(client.AutoApprove.empty());
+  EXPECT_TRUE(client.Authorities.empty());
+  EXPECT_EQ(client.AccessTokenTimeout, 0);
+  EXPECT_EQ(client.RefreshTokenTimeout, 0);
+  EXPECT_EQ(client.RedirectURI, (std::vector<std::string>{"https://x"}));
+}
+
+TEST(UserRecordTest, IdMetaAndNameAlwaysWritten) {
+  User user;
+  EXPECT_EQ(json::Encode(ToJson(user)), R"({"id":"","meta":{},"name":{}})");
+  user.UserName = "u";
+  user.Password = "p";
+  EXPECT_EQ(json::Encode(ToJson(user)),
+            R"({"id":"","meta":{},"userName":"u","password":"p","name":{}})");
+
+  user.ID = "id1";
+  user.Meta = {3, "2024-01-01", "2024-01-02"};
+  user.Name = {"Bob", "Smith"};
+  user.Emails = {{"b@x", true}, {"", false}};
+  user.Groups = {"g"};
+  user.Approval = {"a"};
+  user.Phones = {{"555", false}};
+  user.Active = true;
+  user.Verified = true;
+  user.Origin = "uaa";
+  user.ZoneID = "z";
+  user.PasswordLastModified = "2024-01-03";
+  EXPECT_EQ(
+      json::Encode(ToJson(user)),
+      R"({"id":"id1","meta":{"version":3,"created":"2024-01-01","lastModified":"2024-01-02"},)"
+      R"("userName":"u","password":"p","name":{"givenName":"Bob","familyName":"Smith"},)"
+      R"("emails":[{"value":"b@x","primary":true},{}],"groups":["g"],"approval":["a"],)"
+      R"("phoneNumbers":[{"value":"555"}],"active":true,"verified":true,"origin":"uaa",)"
+      R"("zoneId":"z","passwordLastModified":"2024-01-03"})");
+  EXPECT_EQ(json::Encode(ToJson(UserFromJson(json::Json::parse(json::Encode(ToJson(user)))))),
+            json::Encode(ToJson(user)));
+}
+
+TEST(UserRecordTest, ReadsLeniently) {
+  User user = UserFromJson(Parse(R"({
+    "Id": "id1", "userName": "bob", "meta": "v3", "name": {"givenName": 1, "familyName": "S"},
+    "groups": [{"display": "g1", "value": "x"}, {"display": "g2"}], "emails": ["b@x", {"value": "c@x"}],
+    "phoneNumbers": {"value": "1"}, "active": "true", "verified": true, "approvals": []})"));
+  EXPECT_EQ(user.ID, "id1");
+  EXPECT_EQ(user.Meta.Version, 0);
+  EXPECT_EQ(user.Name.GivenName, "");
+  EXPECT_EQ(user.Name.FamilyName, "S");
+  EXPECT_EQ(user.Groups, (std::vector<std::string>{"", ""}));
+  ASSERT_EQ(user.Emails.size(), 2u);
+  EXPECT_EQ(user.Emails[0].Value, "");
+  EXPECT_EQ(user.Emails[1].Value, "c@x");
+  EXPECT_TRUE(user.Phones.empty());
+  EXPECT_FALSE(user.Active);
+  EXPECT_TRUE(user.Verified);
+  EXPECT_EQ(json::Encode(ToJson(user)),
+            R"({"id":"id1","meta":{},"userName":"bob","name":{"familyName":"S"},)"
+            R"("emails":[{},{"value":"c@x"}],"groups":["",""],"verified":true})");
+}
+
+TEST(ResourcesTest, ListOnlyWhenResourcesIsAnArray) {
+  EXPECT_FALSE(ClientResourcesFromJson(Parse(R"({"totalResults":0})")).Clients);
+  EXPECT_FALSE(ClientResourcesFromJson(Parse(R"({"resources":null})")).Clients);
+  EXPECT_FALSE(ClientResourcesFromJson(Parse(R"({"resources":{}})")).Clients);
+  EXPECT_FALSE(ClientResourcesFromJson(Parse(R"([])")).Clients);
+  auto empty = ClientResourcesFromJson(Parse(R"({"resources":[]})")).Clients;
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  auto users = UserResourcesFromJson(Parse(R"({"Resources":[{"userName":"a"},7]})")).Users;
+  ASSERT_TRUE(users);
+  ASSERT_EQ(users->size(), 2u);
+  EXPECT_EQ((*users)[0].UserName, "a");
+  EXPECT_EQ((*users)[1].UserName, "");
+}
+
+TEST(ScimTest, ErrorAnswers) {
+  struct Case {
+    std::string body;
+    std::optional<std::string> description;
+  } cases[] = {
+      {R"({"error":"invalid_client","error_description":"No client"})", "No client"},
+      {R"({"error":"x"})", ""},
+      {R"({})", ""},
+      {R"({"ERROR_DESCRIPTION":"folded","error":null})", "folded"},
+      {R"({"error_description":5})", std::nullopt},
+      {R"({"error":["x"]})", std::nullopt},
+      {R"({"error_description":"a"} trailing)", std::nullopt},
+      {R"(null)", std::nullopt},
+      {R"([])", std::nullopt},
+      {"<html>Not found</html>", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto error = DecodeScimError(c.body);
+    EXPECT_EQ(error ? std::optional<std::string>(error->Description) : std::nullopt, c.description)
+        << c.body;
+  }
+}
+
+TEST(ScimTest, PagingQueryAndFilter) {
+  EXPECT_EQ(PagingQuery(0, 100), "?count=100");
+  EXPECT_EQ(PagingQuery(11, 10), "?startIndex=11&count=10");
+  EXPECT_EQ(PagingQuery(0, 0), "");
+  EXPECT_EQ(PagingQuery(5, 0), "?startIndex=5");
+  EXPECT_EQ(PagingQuery(-3, -1), "");
+  EXPECT_EQ(PagingQuery(1, 1), "?startIndex=1&count=1");
+
+  EXPECT_EQ(UserNameFilter("bob"), R"(userName eq "bob")");
+  EXPECT_EQ(UserNameFilter(R"(a "b\c)"), R"(userName eq "a \"b\\c")");
+  EXPECT_EQ(UserNameFilter(""), R"(userName eq "")");
+}
+
+}  // namespace
+}  // namespace zorvit::uaa
