@@ -1,5 +1,7 @@
 #include "base/format.h"
 
+#include "base/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -100,29 +102,10 @@ std::string FormatOne(char verb, const Spec& spec, const FormatArg::Value& value
   }
 }
 
-// Decodes one UTF-8 sequence at `text[i]`; returns the rune and its length, or
-// -1 and length 1 for an invalid byte.
-std::pair<long, std::size_t> DecodeRune(std::string_view text, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  if (c < 0x80) return {c, 1};
-  std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return {-1, 1};
-  long rune = c & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return {-1, 1};
-    rune = (rune << 6) | (next & 0x3F);
-  }
-  static const long kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (rune < kMinimum[length] || rune > 0x10FFFF || (rune >= 0xD800 && rune <= 0xDFFF))
-    return {-1, 1};
-  return {rune, length};
-}
-
 // Printable in the sense of Go's unicode.IsPrint, close enough for messages:
 // control, format, separator (other than the ASCII space) and private-use
 // characters are escaped.
-bool IsPrintable(long rune) {
+bool IsPrintable(char32_t rune) {
   if (rune < 0x20 || (rune >= 0x7F && rune <= 0xA0) || rune == 0xAD) return false;
   if (rune == 0x1680 || rune == 0x3000 || rune == 0xFEFF) return false;
   if ((rune >= 0x2000 && rune <= 0x200F) || (rune >= 0x2028 && rune <= 0x202F)) return false;
@@ -138,8 +121,10 @@ std::string Quote(std::string_view text) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
-    auto [rune, length] = DecodeRune(text, i);
-    if (rune < 0) {
+    char32_t rune = 0;
+    std::size_t length = RuneLength(text, i, rune);
+    if (length == 0) {
+      length = 1;  // a byte that is not UTF-8 is shown as \xHH
       unsigned char c = static_cast<unsigned char>(text[i]);
       out += "\\x";
       out += kHex[c >> 4];
@@ -175,11 +160,11 @@ std::string Quote(std::string_view text) {
         default: {
           char buffer[16];
           if (rune < 0x80)
-            std::snprintf(buffer, sizeof buffer, "\\x%02lx", rune);
+            std::snprintf(buffer, sizeof buffer, "\\x%02lx", static_cast<unsigned long>(rune));
           else if (rune < 0x10000)
-            std::snprintf(buffer, sizeof buffer, "\\u%04lx", rune);
+            std::snprintf(buffer, sizeof buffer, "\\u%04lx", static_cast<unsigned long>(rune));
           else
-            std::snprintf(buffer, sizeof buffer, "\\U%08lx", rune);
+            std::snprintf(buffer, sizeof buffer, "\\U%08lx", static_cast<unsigned long>(rune));
           out += buffer;
         }
       }

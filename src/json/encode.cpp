@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/format.h"
+#include "base/utf8.h"
 #include "json/json.h"
 #include "json/utf8.h"
 
@@ -48,7 +49,7 @@ void WriteText(std::string& out, std::string_view text) {
       continue;
     }
     char32_t rune = 0;
-    std::size_t length = RuneLength(text, i, rune);
+    std::size_t length = base::RuneLength(text, i, rune);
     if (length == 0) {
       out += "\\ufffd";  // a byte that is not UTF-8 becomes the replacement character
       ++i;
