@@ -41,15 +41,26 @@ cli::App TopLevel(const std::string& programPath, const cli::HelpPrinter& help) 
 
 std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string>& argv) {
   // Follow the command words down the tree, collecting the secret flags of
-  // every command on the way.
+  // every command on the way. Words handed to cf (through the cf command or
+  // the unknown-command fallback) have cf's own secrets: the value of -p, and
+  // the password argument of auth and create-user.
   std::set<std::string> secret;
+  std::size_t hiddenArgument = 0;
   const std::vector<cli::Command>* level = &top.commands;
   for (std::size_t i = 1; i < argv.size() && level != nullptr; ++i) {
+    if (argv[i].starts_with("-")) continue;
     const cli::Command* chosen = nullptr;
     for (const cli::Command& command : *level) {
       if (command.HasName(argv[i])) chosen = &command;
     }
-    if (chosen == nullptr) continue;
+    std::size_t cfWord = chosen == nullptr ? i : chosen->skipFlagParsing ? i + 1 : 0;
+    if (cfWord != 0) {
+      secret.insert({"p", "password"});
+      if (cfWord < argv.size() && (argv[cfWord] == "auth" || argv[cfWord] == "create-user")) {
+        hiddenArgument = cfWord + 2;
+      }
+      break;
+    }
     AddSecretNames(chosen->flags, secret);
     level = chosen->subcommands.empty() ? nullptr : &chosen->subcommands;
   }
@@ -58,7 +69,7 @@ std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string
   bool hideNext = false;
   for (std::size_t i = 0; i < argv.size(); ++i) {
     const std::string& word = argv[i];
-    if (hideNext) {
+    if (hideNext || (hiddenArgument != 0 && i == hiddenArgument)) {
       shown.push_back(kHidden);
       hideNext = false;
       continue;

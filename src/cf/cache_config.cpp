@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/files.h"
 #include "cf/caches.h"
-#include "cf/files.h"
 #include "cf/record_decoder.h"
 #include "global/global.h"
 #include "json/json.h"
@@ -46,7 +46,7 @@ Stored decode(const std::string& text) {
 std::optional<Timeouts> ReadConfigFile() {
   std::string path = configPath();
   if (path.empty()) return std::nullopt;
-  auto text = ReadWholeFile(path);
+  auto text = base::ReadWholeFile(path);
   if (!text) return std::nullopt;
   Stored stored = decode(*text);
   if (!stored.decodes) {
@@ -62,13 +62,13 @@ void SaveTimeouts(const Timeouts& timeouts) {
   if (path.empty()) return;
   for (const auto& [name, seconds] : timeouts) merged[name] = seconds;
   json::Json config = {{"timeouts", merged}};
-  (void)WriteWholeFile(path, json::Encode(config));
+  (void)base::WriteWholeFile(path, json::Encode(config));
 }
 
 void ApplySavedTimeouts() {
   std::string path = configPath();
   if (path.empty()) return;
-  auto text = ReadWholeFile(path);
+  auto text = base::ReadWholeFile(path);
   if (!text) return;
   Stored stored = decode(*text);
   if (!stored.timeouts) return;

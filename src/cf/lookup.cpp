@@ -3,9 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "cf/cache_entry.h"
-#include "cf/files.h"
 #include "cf/lookup_cache.h"
 #include "cf/user_info.h"
 #include "uaa/url_encoding.h"
@@ -35,7 +35,7 @@ class LookupImpl : public LookupInterface {
   std::optional<ItemList> InCacheForOrg(const CacheType& t, const std::string& org) override {
     std::string dir = Cache->InitForOrg(t, org);
     if (dir.empty()) return std::nullopt;
-    auto text = ReadWholeFile((std::filesystem::path(dir) / t.Name).string());
+    auto text = base::ReadWholeFile((std::filesystem::path(dir) / t.Name).string());
     if (!text) return std::nullopt;
     auto entry = DecodeCacheEntry(*text);
     if (entry && std::chrono::system_clock::now() < entry->Expires) return entry->Items;

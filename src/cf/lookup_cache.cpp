@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/files.h"
 #include "cf/cache_entry.h"
-#include "cf/files.h"
 #include "cf/user_info.h"
 #include "global/global.h"
 
@@ -43,7 +43,7 @@ class LookupCache : public CacheInterface {
     if (t.Type >= 1) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
     if (t.Type >= 2) dir /= user.GetSpaceHash();
     if (t.Type >= 3) dir /= "service-instances";
-    if (MakeDirs(dir.string())) return "";
+    if (base::MakeDirs(dir.string())) return "";
     return dir.string();
   }
 
@@ -64,17 +64,17 @@ class LookupCache : public CacheInterface {
 
   void InvalidateType(const CacheType& t) override {
     std::string dir = Init(t);
-    if (!dir.empty()) RemoveAll(dir);
+    if (!dir.empty()) base::RemoveAll(dir);
   }
 
   void PurgeAll() override {
     const std::string& configDir = global::Env().ConfigDir;
-    if (!configDir.empty()) RemoveAll((fs::path(configDir) / "cf_lookup").string());
+    if (!configDir.empty()) base::RemoveAll((fs::path(configDir) / "cf_lookup").string());
   }
 
   void PurgeCurrent() override {
     fs::path dir = userDir();
-    if (!dir.empty()) RemoveAll(dir.string());
+    if (!dir.empty()) base::RemoveAll(dir.string());
   }
 
   void Write(const CacheType& t, const ItemList& items) override { WriteForOrg(t, items, ""); }
@@ -88,7 +88,7 @@ class LookupCache : public CacheInterface {
     std::int64_t timeout = std::clamp(t.Timeout, -kCentury, kCentury);
     auto expires = std::chrono::system_clock::now() + std::chrono::seconds(timeout);
     // A failed write leaves the old file or none; either way the next lookup asks again.
-    (void)WriteWholeFile((fs::path(dir) / t.Name).string(), EncodeCacheEntry(items, expires));
+    (void)base::WriteWholeFile((fs::path(dir) / t.Name).string(), EncodeCacheEntry(items, expires));
   }
 };
 

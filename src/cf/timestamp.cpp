@@ -1,5 +1,7 @@
 #include "cf/timestamp.h"
 
+#include <limits>
+
 #include <time.h>
 
 #include <cstdint>
@@ -131,6 +133,11 @@ std::optional<TimePoint> ParseTimestamp(std::string_view text) {
   std::int64_t secs =
       daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
       hour * 3600 + minute * 60 + second - offset;
+  // The clock holds nanoseconds (years 1678 to 2261): an instant beyond that
+  // range saturates, so a far-future expiry still reads as far in the future.
+  constexpr std::int64_t kLimit = std::numeric_limits<TimePoint::rep>::max() / 1000000000 - 1;
+  if (secs > kLimit) return TimePoint::max();
+  if (secs < -kLimit) return TimePoint::min();
   return TimePoint(duration_cast<TimePoint::duration>(seconds(secs) + nanoseconds(fraction)));
 }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/files.h"
 #include "base/format.h"
-#include "cf/files.h"
 #include "cf/record_decoder.h"
 #include "json/json.h"
 #include "uaa/token_claims.h"
@@ -56,7 +56,7 @@ const global::UserInfo& CurrentUserInfo() {
 
   std::string path =
       (std::filesystem::path(global::Env().CfHomeDir) / ".cf" / "config.json").string();
-  auto text = ReadWholeFile(path);
+  auto text = base::ReadWholeFile(path);
   if (!text) return info;
   auto config = decodeConfig(*text);
   if (!config) global::UI->Failed("The CF Config file is invalid: %s", path);

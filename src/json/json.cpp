@@ -48,7 +48,37 @@ std::vector<std::string> StringList(const Json& object, std::string_view key) {
   return list;
 }
 
+namespace {
+
+// Nesting deeper than this is refused: encoding such a value again would
+// recurse once per level, and no peer of this system sends anything like it.
+constexpr int kMaxDepth = 10000;
+
+bool NestedTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Json> ParseFirst(std::string_view text) {
+  if (NestedTooDeep(text)) return std::nullopt;
   // The stream form of the parser stops after the first complete value.
   std::istringstream in{ReplaceInvalidUTF8(text)};
   Json value;
@@ -61,6 +91,7 @@ std::optional<Json> ParseFirst(std::string_view text) {
 }
 
 std::optional<Json> Parse(std::string_view text) {
+  if (NestedTooDeep(text)) return std::nullopt;
   // Bytes that are not UTF-8 read as U+FFFD instead of failing the whole text.
   Json value = Json::parse(ReplaceInvalidUTF8(text), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;

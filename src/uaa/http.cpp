@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/files.h"
 #include "base/format.h"
 #include "base/strings.h"
 #include "uaa/curl_library.h"
@@ -17,24 +18,16 @@
 namespace zorvit::uaa {
 namespace {
 
-base::Result<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return base::Error{std::strerror(errno)};
-  std::string content;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      close(fd);
-      return base::Error{std::strerror(error)};
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return content;
+// `url` with the password of its user information hidden, for messages.
+std::string Redacted(const std::string& url) {
+  auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  auto authorityEnd = url.find_first_of("/?#", scheme + 3);
+  auto at = url.rfind('@', authorityEnd == std::string::npos ? url.size() : authorityEnd);
+  if (at == std::string::npos || at < scheme + 3) return url;
+  auto colon = url.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return url;
+  return url.substr(0, colon + 1) + "***" + url.substr(at);
 }
 
 // "Get", "Post", ...: the verb as transport errors name it.
@@ -92,7 +85,7 @@ class CurlHttpClient : public HttpClient {
 
   base::Result<HttpResponse> Do(const HttpRequest& request) override {
     std::string failure =
-        base::Sprintf("%s %s: ", Operation(request.method), base::Quote(request.url));
+        base::Sprintf("%s %s: ", Operation(request.method), base::Quote(Redacted(request.url)));
     for (const auto& [name, value] : request.headers) {
       // A line break in a value would smuggle in a header of its own.
       if (value.find_first_of("\r\n") != std::string::npos ||
@@ -242,7 +235,7 @@ base::Result<TLSConfig> NewTLSConfig(bool skipSslValidation, const std::string& 
   TLSConfig config;
   config.skipVerify = skipSslValidation;
   if (skipSslValidation || caCertFile.empty()) return config;
-  auto content = ReadWholeFile(caCertFile);
+  auto content = base::ReadFile(caCertFile);
   if (!content.ok()) {
     return base::Error{
         base::Sprintf("Cannot read the CA certificate file %s: %s", caCertFile, content.error())};

@@ -25,6 +25,15 @@ TEST(MaskedCommandLineTest, HidesValuesOfSecretFlagsOfTheInvokedCommand) {
        "zorvit uaa user create bob --password [PRIVATE DATA HIDDEN]"},
       {{"zorvit", "uaa", "client", "update", "id", "-s", "keep"},
        "zorvit uaa client update id -s keep"},
+      {{"zorvit", "cf", "login", "-u", "me", "-p", "pw", "-s", "dev"},
+       "zorvit cf login -u me -p [PRIVATE DATA HIDDEN] -s dev"},
+      {{"zorvit", "auth", "me", "pw"}, "zorvit auth me [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "cf", "create-user", "bob", "pw"},
+       "zorvit cf create-user bob [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "uaa", "l", "--password=x", "cf-ish"},
+       "zorvit uaa l --password=[PRIVATE DATA HIDDEN] cf-ish"},
+      {{"zorvit", "uaa", "unknown", "-p", "pw"}, "zorvit uaa unknown -p [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "apps"}, "zorvit apps"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskedCommandLine(top, c.argv), c.shown);
 }

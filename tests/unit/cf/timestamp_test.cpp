@@ -47,6 +47,14 @@ TEST(TimestampTest, WrittenInTheLocalZone) {
   EXPECT_EQ(FormatTimestamp(at(kNoon)), "2026-12-16T17:49:30+05:30");
 }
 
+TEST(TimestampTest, InstantsBeyondTheClockSaturate) {
+  // Hand-edited or foreign cache files may carry any year; none may overflow.
+  EXPECT_EQ(ParseTimestamp("2263-01-01T00:00:00Z"), TimePoint::max());
+  EXPECT_EQ(ParseTimestamp("9999-12-31T23:59:59.999999999-23:59"), TimePoint::max());
+  EXPECT_EQ(ParseTimestamp("1000-01-01T00:00:00Z"), TimePoint::min());
+  EXPECT_EQ(ParseTimestamp("2261-12-31T00:00:00Z"), at(9214560000));
+}
+
 TEST(TimestampTest, RefusesWhatIsNotRfc3339) {
   for (const char* text :
        {"", "2026-12-16", "2026-12-16T12:19:30", "2026-12-16 12:19:30Z", "2026-13-01T00:00:00Z",

@@ -146,5 +146,13 @@ TEST(JsonEncodeTest, IndentedLayout) {
   EXPECT_EQ(EncodeIndent(ordered, "  "), "{\n  \"z\": 1,\n  \"a\": [\n    \"x\"\n  ]\n}");
 }
 
+TEST(JsonParseTest, RefusesNestingTooDeepToEncodeAgain) {
+  std::string deep = std::string(10001, '[') + std::string(10001, ']');
+  EXPECT_FALSE(Parse(deep));
+  EXPECT_FALSE(ParseFirst(deep));
+  std::string fine = std::string(100, '[') + "\"[{\"" + std::string(100, ']');
+  EXPECT_TRUE(Parse(fine));
+}
+
 }  // namespace
 }  // namespace zorvit::json

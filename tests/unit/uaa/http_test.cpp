@@ -61,6 +61,9 @@ TEST(HttpClientTest, RefusesBeforeSending) {
       {{"GET", "ftp://host/x", {}, std::nullopt},
        R"(Get "ftp://host/x": unsupported protocol scheme "ftp")"},
       {{"GET", "host/x", {}, std::nullopt}, R"(Get "host/x": unsupported protocol scheme "")"},
+      // A password in the address never reaches a message.
+      {{"GET", "ftp://admin:s3cret@host/x", {}, std::nullopt},
+       R"(Get "ftp://admin:***@host/x": unsupported protocol scheme "ftp")"},
       {{"POST", "https://host/x", {{"Authorization", "bearer a\r\nX-Evil: 1"}}, "body"},
        R"(Post "https://host/x": invalid header field "Authorization")"},
   };

@@ -1,4 +1,4 @@
-#include "cf/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "base/format.h"
 
-namespace zorvit::cf {
+namespace zorvit::base {
 namespace {
 
 base::Error systemError(const char* what, const std::string& path) {
@@ -25,23 +25,30 @@ bool isDirectory(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+base::Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return base::Error{std::strerror(errno)};
   std::string content;
   char buffer[8192];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
+      int error = errno;
       ::close(fd);
-      return std::nullopt;
+      return base::Error{std::strerror(error)};
     }
     if (count == 0) break;
     content.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(fd);
   return content;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  base::Result<std::string> content = ReadFile(path);
+  if (!content) return std::nullopt;
+  return std::move(*content);
 }
 
 base::Status WriteWholeFile(const std::string& path, const std::string& content) {
@@ -91,4 +98,4 @@ void RemoveAll(const std::string& path) {
   std::filesystem::remove_all(path, ignored);
 }
 
-}  // namespace zorvit::cf
+}  // namespace zorvit::base

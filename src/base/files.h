@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads and writes for the cache tree. A file is written to a
+// Whole-file reads and writes. A file is written to a
 // temporary file beside it and renamed into place, so a reader in another
 // process sees the old content or the new one, never half of it.
 
@@ -8,7 +8,10 @@
 
 #include "base/result.h"
 
-namespace zorvit::cf {
+namespace zorvit::base {
+
+// The file's bytes, or the system's reason ("No such file or directory").
+base::Result<std::string> ReadFile(const std::string& path);
 
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
@@ -22,4 +25,4 @@ base::Status MakeDirs(const std::string& path);
 // Removes the file or the directory tree at `path`; a missing one is no error.
 void RemoveAll(const std::string& path);
 
-}  // namespace zorvit::cf
+}  // namespace zorvit::base
