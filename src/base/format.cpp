@@ -9,7 +9,7 @@
 namespace zorvit::base {
 namespace {
 
-struct Spec {
+struct Directive {
   bool minus = false;
   bool plus = false;
   bool zero = false;
@@ -42,14 +42,14 @@ std::string NaturalText(const FormatArg::Value& value) {
   return std::get<bool>(value) ? "true" : "false";
 }
 
-std::string Pad(std::string text, const Spec& spec, bool numeric) {
+std::string Pad(std::string text, const Directive& directive, bool numeric) {
   // Width counts characters, not bytes, as Go does.
   int length = 0;
   for (unsigned char c : text) length += (c & 0xC0) != 0x80;
-  if (spec.width <= length) return text;
-  std::size_t fill = static_cast<std::size_t>(spec.width - length);
-  if (spec.minus) return text + std::string(fill, ' ');
-  if (spec.zero && numeric) {
+  if (directive.width <= length) return text;
+  std::size_t fill = static_cast<std::size_t>(directive.width - length);
+  if (directive.minus) return text + std::string(fill, ' ');
+  if (directive.zero && numeric) {
     std::size_t sign = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
     return text.substr(0, sign) + std::string(fill, '0') + text.substr(sign);
   }
@@ -60,7 +60,7 @@ std::string BadVerb(char verb, const FormatArg::Value& value) {
   return std::string("%!") + verb + "(" + TypeName(value) + "=" + NaturalText(value) + ")";
 }
 
-std::string FormatOne(char verb, const Spec& spec, const FormatArg::Value& value) {
+std::string FormatOne(char verb, const Directive& directive, const FormatArg::Value& value) {
   bool isText = std::holds_alternative<std::string>(value);
   bool isInteger = value.index() == 1 || value.index() == 2;
   switch (verb) {
@@ -68,34 +68,34 @@ std::string FormatOne(char verb, const Spec& spec, const FormatArg::Value& value
     case 'v': {
       if (verb == 's' && !isText) return BadVerb(verb, value);
       std::string text = NaturalText(value);
-      if (isText && spec.precision >= 0) {
+      if (isText && directive.precision >= 0) {
         // Precision cuts a text to that many characters.
         std::size_t end = 0;
         int seen = 0;
-        while (end < text.size() && seen < spec.precision) {
+        while (end < text.size() && seen < directive.precision) {
           ++end;
           while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
           ++seen;
         }
         text.resize(end);
       }
-      if (spec.plus && isInteger && text[0] != '-') text = "+" + text;
-      return Pad(text, spec, !isText);
+      if (directive.plus && isInteger && text[0] != '-') text = "+" + text;
+      return Pad(text, directive, !isText);
     }
     case 'd': {
       if (!isInteger) return BadVerb(verb, value);
       std::string text = NaturalText(value);
       if (text[0] != '-') {
-        if (spec.plus)
+        if (directive.plus)
           text = "+" + text;
-        else if (spec.space)
+        else if (directive.space)
           text = " " + text;
       }
-      return Pad(text, spec, true);
+      return Pad(text, directive, true);
     }
     case 'q': {
       if (!isText) return BadVerb(verb, value);
-      return Pad(Quote(std::get<std::string>(value)), spec, false);
+      return Pad(Quote(std::get<std::string>(value)), directive, false);
     }
     default:
       return BadVerb(verb, value);
@@ -224,20 +224,20 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       out += c;
       continue;
     }
-    Spec spec;
+    Directive directive;
     ++i;
     for (; i < format.size(); ++i) {
       char flag = format[i];
       if (flag == '-')
-        spec.minus = true;
+        directive.minus = true;
       else if (flag == '+')
-        spec.plus = true;
+        directive.plus = true;
       else if (flag == '0')
-        spec.zero = !spec.minus;
+        directive.zero = !directive.minus;
       else if (flag == ' ')
-        spec.space = true;
+        directive.space = true;
       else if (flag == '#')
-        spec.sharp = true;
+        directive.sharp = true;
       else
         break;
     }
@@ -250,11 +250,11 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         }
       }
     };
-    readNumber(spec.width);
+    readNumber(directive.width);
     if (i < format.size() && format[i] == '.') {
       ++i;
-      spec.precision = 0;
-      readNumber(spec.precision);
+      directive.precision = 0;
+      readNumber(directive.precision);
     }
     if (i >= format.size()) {
       out += "%!(NOVERB)";
@@ -269,7 +269,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       out += std::string("%!") + verb + "(MISSING)";
       continue;
     }
-    out += FormatOne(verb, spec, args[next++].value());
+    out += FormatOne(verb, directive, args[next++].value());
   }
   if (next < args.size()) {
     out += "%!(EXTRA ";
