@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/format.h"
 #include "cli/parser.h"
 #include "global/global.h"
 
@@ -14,7 +13,7 @@ bool StringArrayContains(const std::vector<std::string>& list, const std::string
 
 ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
                                 const std::vector<std::string>& words) {
-  const std::string completionWord = base::Sprintf("--%s", "generate-bash-completion");
+  const std::string completionWord = cli::kCompletionMarker;
   ArgsAndParams found;
   std::vector<std::string> reversedArgs;
   bool expectingValue = false;
