@@ -82,9 +82,12 @@ class ZorvitTestCase(unittest.TestCase):
                    result.returncode)
 
     def zorvit_pty(self, *args: str, answers=(), env: Optional[dict] = None,
-                   program: Optional[str] = None, timeout: float = 30) -> Run:
+                   program: Optional[str] = None, timeout: float = 30,
+                   prompt: Optional[bytes] = None) -> Run:
         """Runs the binary on a pseudo-terminal, typing each answer once the
-        output has been quiet for a moment. Returns everything the terminal
+        output has been quiet for a moment (with `prompt`, only once one more
+        `prompt` has been shown than answers typed, so nothing is typed, and
+        echoed, before the program asks). Returns everything the terminal
         showed (stdout and stderr together) as stdout."""
         run_env = dict(self.env)
         run_env.update(env or {})
@@ -105,7 +108,8 @@ class ZorvitTestCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
-            elif pending:
+            elif pending and (prompt is None or
+                              output.count(prompt) > len(answers) - len(pending)):
                 os.write(fd, (pending.pop(0) + "\n").encode())
         _, status = os.waitpid(pid, 0)
         os.close(fd)
