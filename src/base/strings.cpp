@@ -1,9 +1,6 @@
 #include "base/strings.h"
 
-#include <charconv>
 #include <cstdlib>
-
-#include "base/format.h"
 
 namespace zorvit::base {
 namespace {
@@ -74,22 +71,6 @@ std::optional<bool> ParseBool(std::string_view text) {
       text == "False")
     return false;
   return std::nullopt;
-}
-
-Result<std::int64_t> ParseDecimal(std::string_view text) {
-  std::string_view digits = text;
-  // from_chars takes a "-" but no "+"; after a "+" only digits may follow.
-  if (digits.starts_with('+')) {
-    digits.remove_prefix(1);
-    if (digits.starts_with('-')) return Error{Sprintf("%q is not a whole number", text)};
-  }
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
-  if (error == std::errc::result_out_of_range) return Error{Sprintf("%q is out of range", text)};
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    return Error{Sprintf("%q is not a whole number", text)};
-  }
-  return value;
 }
 
 std::string GetEnv(const char* name) {

@@ -1,13 +1,10 @@
 #pragma once
 // Small text helpers shared by every layer.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/result.h"
 
 namespace zorvit::base {
 
@@ -27,10 +24,6 @@ bool EndsWith(std::string_view text, std::string_view suffix);
 // Boolean text as the command line and the environment accept it: "1", "t",
 // "T", "TRUE", "true", "True" and their false forms; nothing for any other text.
 std::optional<bool> ParseBool(std::string_view text);
-
-// A decimal whole number within 64 bits: an optional "+" or "-", then digits
-// and nothing else. The error says in a few words why `text` is not one.
-Result<std::int64_t> ParseDecimal(std::string_view text);
 
 // The environment variable's value, or the empty text when unset.
 std::string GetEnv(const char* name);

@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "base/format.h"
+#include "base/numbers.h"
 #include "base/strings.h"
 #include "cf/cache_config.h"
 #include "cf/caches.h"
@@ -10,7 +13,7 @@ namespace zorvit::commands::cache {
 namespace {
 
 cli::StepResult TimeoutBefore(cli::Context& context) {
-  if (context.NArg() == 1 && !base::ParseDecimal(context.First())) {
+  if (context.NArg() == 1 && !base::ParseInt(context.First())) {
     return cli::ExitError{"Invalid timeout!", 1};
   }
   return std::nullopt;
@@ -20,7 +23,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
   std::string kind = context.command()->name;
   for (std::size_t at; (at = kind.find("-timeout")) != std::string::npos;) kind.erase(at, 8);
   if (context.NArg() == 1) {
-    std::int64_t seconds = *base::ParseDecimal(context.First());
+    std::int64_t seconds = *base::ParseInt(context.First());
     zorvit::cf::UpdateCacheTimeout(kind, seconds);
     zorvit::cf::SaveTimeouts({{kind, seconds}});
     return std::nullopt;
@@ -36,7 +39,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
 
 cli::StepResult AllTimeouts(cli::Context& context) {
   if (context.NArg() == 1) {
-    std::int64_t seconds = *base::ParseDecimal(context.First());
+    std::int64_t seconds = *base::ParseInt(context.First());
     zorvit::cf::Timeouts timeouts;
     for (zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
       row.Timeout = seconds;

@@ -1,6 +1,7 @@
 #include "commands/uaa/scim_steps.h"
 
-#include "base/strings.h"
+#include "base/format.h"
+#include "base/numbers.h"
 #include "cli/context.h"
 #include "commands/helpers/completions.h"
 #include "terminal/color.h"
@@ -10,6 +11,14 @@ namespace {
 
 bool IsListSeparator(char c) {
   return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Why `text` is not read as a number: too many digits, or not a number at all.
+std::string WhyNotANumber(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == digits.npos;
+  return base::Sprintf(allDigits ? "%q is out of range" : "%q is not a whole number", text);
 }
 
 }  // namespace
@@ -61,8 +70,8 @@ std::vector<std::string> SplitList(std::string_view value) {
 
 std::int64_t ReadNumber(const std::string& value) {
   if (value.empty()) return 0;
-  base::Result<std::int64_t> number = base::ParseDecimal(value);
-  if (!number) global::UI->Failed("Invalid value. %s", number.error());
+  std::optional<std::int64_t> number = base::ParseInt(value);
+  if (!number) global::UI->Failed("Invalid value. %s", WhyNotANumber(value));
   return *number;
 }
 

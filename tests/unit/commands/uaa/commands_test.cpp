@@ -8,6 +8,7 @@
 #include "commands/uaa/client/client_command.h"
 #include "commands/uaa/fake_scim.h"
 #include "commands/uaa/user/user_command.h"
+#include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 
 namespace zorvit::commands::uaa {
@@ -22,7 +23,7 @@ class UaaCommandsTest : public ::testing::Test {
  protected:
   UaaCommandsTest()
       : ui_(global::UI, std::make_unique<zorvit::fakes::FakeUI>()),
-        targets_(uaac::Targets, std::make_unique<fakes::FakeTargets>()),
+        targets_(uaac::Targets, std::make_unique<zorvit::fakes::FakeTargets>()),
         factory_(zorvit::uaa::ScimFactory, std::make_unique<fakes::FakeScimFactory>()) {
     uaac::CurrentTarget current;
     current.target.TargetURL = "https://uaa.example.com";
@@ -33,7 +34,9 @@ class UaaCommandsTest : public ::testing::Test {
   }
 
   zorvit::fakes::FakeUI& ui() { return static_cast<zorvit::fakes::FakeUI&>(*global::UI); }
-  fakes::FakeTargets& targets() { return static_cast<fakes::FakeTargets&>(*uaac::Targets); }
+  zorvit::fakes::FakeTargets& targets() {
+    return static_cast<zorvit::fakes::FakeTargets&>(*uaac::Targets);
+  }
   fakes::FakeScimFactory& factory() {
     return static_cast<fakes::FakeScimFactory&>(*zorvit::uaa::ScimFactory);
   }
@@ -83,7 +86,7 @@ TEST_F(UaaCommandsTest, ArgumentCheckWantsExactlyOneArgument) {
       EXPECT_EQ(ui().Output(), "Incorrect Usage\n");
     }
   }
-  EXPECT_EQ(targets().getCurrentCalls, 0);
+  EXPECT_TRUE(targets().calls.empty());
   EXPECT_TRUE(factory().madeFor.empty());
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// Fakes for the uaa client and user commands: a targets store that hands out
-// one current target (or fails as the real store does when there is none), and
-// a SCIM client that keeps clients and users in memory and records every call.
-// A call nobody expected to fail fails as a real server would: not found.
+// A SCIM client for tests of the uaa client and user commands: it keeps
+// clients and users in memory, records every call and every record written,
+// and answers a missing client or user as the server does (not found).
 
 #include <gtest/gtest.h>
 
@@ -12,40 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "global/global.h"
 #include "uaa/scim.h"
-#include "uaac/targets.h"
 
 namespace zorvit::commands::uaa::fakes {
-
-class FakeTargets : public uaac::TargetsInterface {
- public:
-  // Nothing: GetCurrent fails with the store's "No UAA target set" message.
-  std::optional<uaac::CurrentTarget> current;
-
-  uaac::CurrentTarget GetCurrent() override {
-    ++getCurrentCalls;
-    if (!current) {
-      global::UI->Failed("No UAA target set. Login to a UAA using the '%s uaa login' command",
-                         global::kName);
-    }
-    return *current;
-  }
-  void LoadConfig() override {}
-  bool LookupAndSetCurrent(const std::string&, const std::string&) override {
-    ADD_FAILURE() << "LookupAndSetCurrent";
-    return false;
-  }
-  void PrintAll() override { ADD_FAILURE() << "PrintAll"; }
-  void PrintCurrent() override { ADD_FAILURE() << "PrintCurrent"; }
-  void SetCurrent(const std::string&, const std::string&, bool, const std::string&,
-                  const zorvit::uaa::TokenResponse&) override {
-    ADD_FAILURE() << "SetCurrent";
-  }
-  void SetCurrentForID(std::int64_t) override { ADD_FAILURE() << "SetCurrentForID"; }
-
-  int getCurrentCalls = 0;
-};
 
 // What the fake SCIM client holds and was asked; shared with the test after
 // the client has been handed to the command.
