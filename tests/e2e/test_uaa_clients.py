@@ -3,7 +3,8 @@ against the fake UAA over TLS, acting on the current target of uaac.json."""
 import json
 import unittest
 
-from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented, plain
+from harness import plain
+from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented
 
 ADMIN = {"client_id": "admin", "scope": ["uaa.none"], "resource_ids": ["none"],
          "authorized_grant_types": ["client_credentials", "password"],

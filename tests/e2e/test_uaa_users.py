@@ -3,7 +3,8 @@ the fake UAA over TLS, acting on the current target of uaac.json."""
 import json
 import unittest
 
-from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented, plain
+from harness import plain
+from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented
 
 CREATED = "2026-01-01T00:00:00.000Z"
 MODIFIED = "2026-01-02T00:00:00.000Z"

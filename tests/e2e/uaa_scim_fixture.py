@@ -2,13 +2,9 @@
 a fake UAA over TLS, the fake cf's platform with the zorvit-uaa instance
 "uaa-one", and a uaac.json whose current target is that UAA, logged in as
 its admin client. Every run is checked for the access token and the secrets
-the test names: none may be shown in full."""
+the test names: none may be shown in full. Answers on a pseudo-terminal are
+typed once the prompt shows."""
 import json
-import os
-import pty
-import re
-import select
-import time
 
 import harness
 import uaa_server
@@ -16,12 +12,6 @@ import uaa_server
 ADMIN_SCOPES = ["clients.read", "clients.write", "scim.read", "scim.write"]
 NO_TARGET = "No UAA target set. Login to a UAA using the 'zorvit uaa login' command"
 NO_CONTEXT = "No UAA context set. Login to a UAA using the 'zorvit uaa login' command"
-_COLOUR = re.compile(r"\x1b\[[0-9;]*[mK]")
-
-
-def plain(text: str) -> str:
-    """`text` without colour sequences."""
-    return _COLOUR.sub("", text)
 
 
 def indented(value) -> str:
@@ -76,35 +66,9 @@ class UaaScimTestCase(harness.ZorvitTestCase):
         self.assert_nothing_secret(run.stdout + run.stderr)
         return run
 
-    def zorvit_pty(self, *args, answers=(), timeout: float = 30) -> harness.Run:
-        """Runs the binary on a pseudo-terminal and types each answer once a
-        prompt ("> ") stands at the end of the output, so nothing is typed
-        while the terminal still echoes. Gives everything the terminal showed
-        as stdout."""
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(self.tmp)
-            os.execve(harness.BINARY, [harness.BINARY, *args], self.env)
-        output, typed_at = b"", 0
-        pending = list(answers)
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    chunk = os.read(fd, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                output += chunk
-            if pending and plain(output[typed_at:].decode(errors="replace")).endswith("> "):
-                os.write(fd, (pending.pop(0) + "\n").encode())
-                typed_at = len(output)
-        _, status = os.waitpid(pid, 0)
-        os.close(fd)
-        run = harness.Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
-                          os.waitstatus_to_exitcode(status))
+    def zorvit_pty(self, *args, answers=(), **kwargs):
+        """On a pseudo-terminal, each answer typed once a prompt ("> ") shows."""
+        run = super().zorvit_pty(*args, answers=answers, prompt="> ", **kwargs)
         self.assert_nothing_secret(run.stdout)
         return run
 
