@@ -18,8 +18,8 @@ from harness import Run, ZorvitTestCase, sample_cf_world
 import uaa_server
 
 COLOUR = re.compile(r"\x1b\[[0-9;]*[mK]")
-# How a question ends on a terminal: ">" in the prompt colour and a space.
-PROMPT_MARK = b"\x1b[36;1m>\x1b[0m "
+# How a question ends on a terminal, colour aside: ">" and a space.
+PROMPT_MARK = "> "
 
 ADMIN_SECRET = "adminsecret"
 APP_SECRET = "appsecret"
@@ -121,7 +121,7 @@ class UaaTestCase(ZorvitTestCase):
 
     def zorvit_prompted(self, *args: str, answers=()) -> Run:
         """`zorvit_pty` that types each answer only once its question is shown."""
-        return self.zorvit_pty(*args, answers=answers, prompt=PROMPT_MARK)
+        return self.zorvit_pty(*args, answers=answers, prompt="> ")
 
     def login(self, *args: str, ca: bool = True):
         """`zorvit uaa login ARGS` with pipes, trusting the fake UAA's CA."""

@@ -1,8 +1,10 @@
 #include "commands/uaa/uaa_command.h"
 
-#include "commands/uaa/client/client_commands.h"
+#include "commands/uaa/client/client_command.h"
+#include "commands/uaa/client/clients_command.h"
 #include "commands/uaa/subcommands.h"
-#include "commands/uaa/user/user_commands.h"
+#include "commands/uaa/user/user_command.h"
+#include "commands/uaa/user/users_command.h"
 
 namespace zorvit::commands::uaa {
 
