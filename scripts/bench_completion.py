@@ -78,6 +78,37 @@ int main() {
 """
 
 
+# Starts a program from a process of a few hundred kB and reports the
+# program's peak resident memory: a child forked from this Python process
+# would start with Python's own pages counted in its peak.
+PEAK_SOURCE = r"""
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(argv[1], argv + 1);
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) < 0) return 2;
+  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+"""
+
+
+def peak_kb(peak: pathlib.Path, argv, env) -> int:
+    """The peak resident memory of one run of `argv`, in kB."""
+    run = subprocess.run([str(peak), *argv], env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True, check=True)
+    return int(run.stderr.split()[-1])
+
+
 def md5_hash(text: str) -> str:
     """The cache's directory names: MD5 in unpadded URL-safe base64."""
     return base64.urlsafe_b64encode(hashlib.md5(text.encode()).digest()).rstrip(b"=").decode()
@@ -143,22 +174,21 @@ def compile_program(directory: pathlib.Path, name: str, source: str, compiler: s
     return binary
 
 
-def run_once(argv, env):
-    """Wall time from spawning `argv` (output to /dev/null) until it has been
-    waited for, and its peak resident memory in kB."""
+def run_once(argv, env) -> float:
+    """Wall time from spawning `argv` (output to /dev/null) until it has been waited for."""
     devnull = os.open(os.devnull, os.O_RDWR)
     try:
         actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
+        _, status = os.waitpid(pid, 0)
         elapsed = time.perf_counter() - start
     finally:
         os.close(devnull)
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"{shlex.join(argv)} exited with status "
                            f"{os.waitstatus_to_exitcode(status)}")
-    return elapsed, usage.ru_maxrss
+    return elapsed
 
 
 def describe(name, samples):
@@ -211,6 +241,7 @@ def main() -> int:
         write_fake_cf(bin_dir, cf_log)
         baseline = compile_program(temp, "trivial", BASELINE_SOURCE, options.cxx)
         floor = compile_program(temp, "floor", FLOOR_SOURCE, options.cxx)
+        peak = compile_program(temp, "peak", PEAK_SOURCE, options.cxx)
 
         def env_for(home):
             return {"HOME": str(home), "PATH": f"{bin_dir}{os.pathsep}/usr/bin{os.pathsep}/bin",
@@ -234,26 +265,26 @@ def main() -> int:
             "floor": ([str(floor)], small_env),
         }
         times = {name: [] for name in programs}
-        peak_kb = {name: 0 for name in programs}
         for run in range(options.warmup + options.runs):
             for name, (argv, env) in programs.items():
-                elapsed, rss = run_once(argv, env)
-                peak_kb[name] = max(peak_kb[name], rss)
+                elapsed = run_once(argv, env)
                 if run >= options.warmup:
                     times[name].append(elapsed)
+        peaks = {name: max(peak_kb(peak, argv, env) for _ in range(3))
+                 for name, (argv, env) in programs.items()}
         cf_calls = cf_log.read_text().splitlines() if cf_log.exists() else []
 
     median = {name: statistics.median(samples) for name, samples in times.items()}
     print(f"zorvit {shlex.join(TAB_ARGS)} with {SMALL} and {LARGE} cached names, zorvit --version "
           f"({options.runs} runs each, in turn)")
     for name, samples in times.items():
-        print(f"{describe(name, samples)}   peak {peak_kb[name] / 1024:5.1f} MB")
+        print(f"{describe(name, samples)}   peak {peaks[name] / 1024:5.1f} MB")
     small, large = f"tab-{SMALL}", f"tab-{LARGE}"
     checks = [
         (f"{small}/floor", median[small] / median["floor"], options.limit),
         ("version/floor", median["version"] / median["floor"], options.limit),
         (f"{large}/{small}", median[large] / median[small], options.large_limit),
-        (f"{large} peak MB", peak_kb[large] / 1024, options.memory_limit),
+        (f"{large} peak MB", peaks[large] / 1024, options.memory_limit),
     ]
     print(f"ratios to the baseline: {small} {median[small] / median['baseline']:.2f}, "
           f"{large} {median[large] / median['baseline']:.2f}, "

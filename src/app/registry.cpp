@@ -10,14 +10,10 @@
 namespace zorvit::app {
 
 std::vector<cli::Command> Registry() {
-  return {
-      commands::cf::CfCommand(),
-      commands::login::LoginCommand(),
-      commands::cache::CacheCommand(),
-      commands::createservice::CreateServiceCommand(),
-      commands::serviceinfo::ServiceInfoCommand(),
-      commands::uaa::UaaCommand(),
-  };
+  return cli::CommandList(commands::cf::CfCommand(), commands::login::LoginCommand(),
+                          commands::cache::CacheCommand(),
+                          commands::createservice::CreateServiceCommand(),
+                          commands::serviceinfo::ServiceInfoCommand(), commands::uaa::UaaCommand());
 }
 
 }  // namespace zorvit::app

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorvit::terminal {
@@ -74,6 +75,16 @@ struct Command {
   std::vector<std::string> Names() const;
   bool HasName(std::string_view word) const;
 };
+
+// The commands in this order, moved in: a braced list would copy each whole
+// record, and the tree is built on every run, completions included.
+template <class... Commands>
+std::vector<Command> CommandList(Commands&&... commands) {
+  std::vector<Command> list;
+  list.reserve(sizeof...(Commands));
+  (list.push_back(std::forward<Commands>(commands)), ...);
+  return list;
+}
 
 // One level of the command tree: the top level, or the level a parent command derives.
 struct App {

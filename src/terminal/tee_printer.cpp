@@ -44,12 +44,12 @@ void TeePrinter::DisableTerminalOutput(bool disable) {
 }
 
 std::size_t TeePrinter::emit(std::string_view text, bool lineFeed) {
-  outputBucket_->Write(Decolorize(text));
+  // Most runs have no bucket; a completion says thousands of lines.
+  if (outputBucket_ != &discard) outputBucket_->Write(Decolorize(text));
   if (disableTerminalOutput_) return 0;
-  std::string out(text);
-  if (lineFeed) out += '\n';
-  stdout_.Write(out);
-  return out.size();
+  stdout_.Write(text);
+  if (lineFeed) stdout_.Write("\n");
+  return text.size() + (lineFeed ? 1 : 0);
 }
 
 }  // namespace zorvit::terminal

@@ -8,7 +8,7 @@ cli::Command CacheCommand() {
   cli::Command cache;
   cache.name = "cache";
   cache.usage = "Manage Zorvit CLI cache";
-  cache.subcommands = {ConfigCommand(), ClearCommand(), UpdateCommand()};
+  cache.subcommands = cli::CommandList(ConfigCommand(), ClearCommand(), UpdateCommand());
   return cache;
 }
 

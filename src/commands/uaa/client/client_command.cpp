@@ -9,7 +9,8 @@ cli::Command ClientCommand() {
   command.name = "client";
   command.shortName = "cl";
   command.usage = "Manage clients registered with the targeted Zorvit UAA instance";
-  command.subcommands = {CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand()};
+  command.subcommands =
+      cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
   return command;
 }
 

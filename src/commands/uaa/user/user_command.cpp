@@ -9,7 +9,8 @@ cli::Command UserCommand() {
   command.name = "user";
   command.shortName = "u";
   command.usage = "Manage user accounts on the targeted Zorvit UAA instance";
-  command.subcommands = {CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand()};
+  command.subcommands =
+      cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
   return command;
 }
 
