@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -21,6 +22,18 @@ base::Error systemError(const char* what, const std::string& path) {
 bool isDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes all of `content` to `fd`; false (errno set) when a write fails.
+bool writeAll(int fd, const std::string& content) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    ssize_t count = ::write(fd, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,17 +73,11 @@ base::Status WriteWholeFile(const std::string& path, const std::string& content)
   // mkstemp makes the file owner-only (0600) whatever the umask.
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return systemError("cannot create a file beside", path);
-  std::size_t written = 0;
-  while (written < content.size()) {
-    ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      base::Error error = systemError("cannot write", temp.data());
-      ::close(fd);
-      ::unlink(temp.data());
-      return error;
-    }
-    written += static_cast<std::size_t>(count);
+  if (!writeAll(fd, content)) {
+    base::Error error = systemError("cannot write", temp.data());
+    ::close(fd);
+    ::unlink(temp.data());
+    return error;
   }
   if (::close(fd) != 0 || ::rename(temp.data(), path.c_str()) != 0) {
     base::Error error = systemError("cannot write", path);
@@ -78,6 +85,35 @@ base::Status WriteWholeFile(const std::string& path, const std::string& content)
     return error;
   }
   return std::nullopt;
+}
+
+TemporaryFile::TemporaryFile(const std::string& content) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zorvit-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    status_ = systemError("cannot create a temporary file in", pattern);
+    return;
+  }
+  if (!writeAll(fd, content)) {
+    status_ = systemError("cannot write", name.data());
+    ::close(fd);
+    ::unlink(name.data());
+    return;
+  }
+  if (::close(fd) != 0) {
+    status_ = systemError("cannot write", name.data());
+    ::unlink(name.data());
+    return;
+  }
+  path_ = name.data();
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 base::Status MakeDirs(const std::string& path) {

@@ -19,6 +19,25 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // Replaces the file's content with `content` (owner-only 0600).
 base::Status WriteWholeFile(const std::string& path, const std::string& content);
 
+// A file in the temporary directory (TMPDIR, else /tmp), owner-only, holding
+// the given bytes; removed when the value goes. Used to hand a child process
+// data that must not appear on its command line.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& content);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // None when the file was made, else why not (path() is then empty).
+  const base::Status& status() const { return status_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  base::Status status_;
+};
+
 // Creates `path` and its missing parents, each owner-only (0700).
 base::Status MakeDirs(const std::string& path);
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "base/format.h"
+#include "base/files.h"
 #include "cf/record_decoder.h"
 #include "global/global.h"
 
@@ -140,8 +140,11 @@ class CurlImpl : public CurlInterface {
 
   std::pair<CurlResource, base::Status> PostResource(const std::string& path,
                                                      const std::string& body) override {
-    // `cf` strips the quotes around the body before sending it.
-    auto output = cfCurl({"curl", path, "-X", "POST", "-d", base::Sprintf("'%s'", body)})->Output();
+    // The body goes through a file, never the command line: bodies can carry
+    // secrets, and every local user can read a process's arguments.
+    base::TemporaryFile bodyFile(body);
+    if (bodyFile.status()) return {CurlResource{}, bodyFile.status()};
+    auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
     if (!output) return {CurlResource{}, base::Error{output.error()}};
     Json value;
     try {

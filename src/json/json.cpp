@@ -98,4 +98,12 @@ std::optional<Json> Parse(std::string_view text) {
   return value;
 }
 
+Json WithRealNumbers(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (!value.is_structured()) return value;
+  Json copy = value;
+  for (auto& element : copy) element = WithRealNumbers(element);
+  return copy;
+}
+
 }  // namespace zorvit::json

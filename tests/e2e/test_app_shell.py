@@ -235,11 +235,6 @@ class UsageErrorTest(ZorvitTestCase):
         self.assertEqual(run.stdout, "Cannot use two forms of the same flag: h help\n" + APP_HELP)
         self.assertEqual(run.status, 1)
 
-    def test_unfinished_command_fails_loudly(self):
-        run = self.zorvit("si", "x")
-        self.assertEqual(run.status, 1)
-        self.assertIn("not available", run.stderr)
-
 
 class FallbackTest(ZorvitTestCase):
     def test_unknown_word_runs_cf_after_a_note(self):

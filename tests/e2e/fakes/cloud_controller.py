@@ -18,6 +18,7 @@ references into GUID references, so tests may write names only):
       "apps":     [{"name": "app1", "space": "dev"}],
       "bindings": [],
       "failures": {"/v2/stacks": {"exit": 1}},
+      "hangs":    {"/v2/service_bindings": {"method": "POST", "mark": "/tmp/x"}},
       "users":    {"admin": "secret"},
       "events":   []
     }
@@ -26,7 +27,7 @@ A service without "orgs" is offered to every org. A plan's "credentials" are
 those of every instance created of it (as its broker would give them). An instance whose
 "credentials" is null gives bindings without a "credentials" member, and one
 with a "bind_error" text refuses bindings with that broker error. A "failures" entry, keyed by
-the path with its query (or without it), replaces the answer: "stdout" (a text,
+the path with its query (or without it, or a prefix of it ending in "*"), replaces the answer: "stdout" (a text,
 or any JSON value which is printed as JSON), "stderr", "exit" (default 1 when
 there is no "stdout", else 0) and optionally "method" to match only that one.
 """
@@ -508,6 +509,11 @@ def handle(world, method, path, body):
         if method == "GET":
             return Answer(make(world, item))
         if method == "DELETE" and kind in ("apps", "bindings", "service_instances"):
+            if kind == "apps":
+                # As the real one, deleting an app deletes its service bindings.
+                for binding in [b for b in world["bindings"] if b["app_guid"] == item["guid"]]:
+                    world["bindings"].remove(binding)
+                    _event(world, "delete", "bindings", binding)
             world[kind].remove(item)
             _event(world, "delete", kind, item)
             return Answer(None, 204)
@@ -520,17 +526,35 @@ def handle(world, method, path, body):
     return not_found()
 
 
+def _planned(plans, method, path):
+    """The plan keyed by the path with its query, or without it, or by a
+    prefix of it ending in "*", that applies to `method`; None when none."""
+    plain = urllib.parse.urlsplit(path).path
+    keys = [path, plain] + sorted((k for k in plans if k.endswith("*") and
+                                   plain.startswith(k[:-1])), key=len, reverse=True)
+    for key in keys:
+        plan = plans.get(key)
+        if plan is not None and plan.get("method", method) == method:
+            return plan
+    return None
+
+
+def planned_hang(world, method, path):
+    """The "hangs" entry for this request, or None. Keyed like "failures";
+    {"method": "POST", "when": "before" | "after", "mark": FILE, "seconds": N}:
+    the request stands still before it takes effect or after (the change is
+    made but no answer comes), once it has appended its pid to FILE."""
+    return _planned(world.get("hangs", {}), method, path)
+
+
 def injected(world, method, path):
     """The failure planned for this request, as an Answer, or None."""
-    failures = world.get("failures", {})
-    plain = urllib.parse.urlsplit(path).path
-    for key in (path, plain):
-        plan = failures.get(key)
-        if plan is not None and plan.get("method", method) == method:
-            stdout = plan.get("stdout")
-            if stdout is not None and not isinstance(stdout, str):
-                stdout = json.dumps(stdout) + "\n"
-            exit_status = plan.get("exit", 0 if stdout is not None else 1)
-            return Answer(stdout=stdout or "", exit=exit_status,
-                          stderr=plan.get("stderr", "FAILED\nServer error\n" if exit_status else ""))
-    return None
+    plan = _planned(world.get("failures", {}), method, path)
+    if plan is None:
+        return None
+    stdout = plan.get("stdout")
+    if stdout is not None and not isinstance(stdout, str):
+        stdout = json.dumps(stdout) + "\n"
+    exit_status = plan.get("exit", 0 if stdout is not None else 1)
+    return Answer(stdout=stdout or "", exit=exit_status,
+                  stderr=plan.get("stderr", "FAILED\nServer error\n" if exit_status else ""))

@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/files.h"
 #include "fakes/fake_shell.h"
 #include "global/global.h"
 
@@ -11,6 +16,7 @@ namespace {
 
 using fakes::FakeShell;
 using ::testing::ElementsAre;
+using ::testing::StartsWith;
 
 class CurlTest : public ::testing::Test {
  protected:
@@ -32,13 +38,12 @@ TEST_F(CurlTest, RunsCfCurlWithTraceOff) {
   Curl->PostItem("/v2/apps", R"({"name":"x","memory": 1})");
   Curl->Delete("/v2/apps/a");
 
-  EXPECT_THAT(sh_.Lines(), ElementsAre("cf curl /v2/organizations", "cf curl /v2/spaces/s",
-                                       R"(cf curl /v2/apps -X POST -d '{"name":"x","memory": 1}')",
-                                       "cf curl /v2/apps/a -X DELETE"));
   const auto& calls = sh_.commands();
   ASSERT_EQ(calls.size(), 4u);
-  // The POST body is one argument, wrapped in single quotes.
-  EXPECT_EQ(calls[2].args.back(), R"('{"name":"x","memory": 1}')");
+  EXPECT_EQ(calls[0].Line(), "cf curl /v2/organizations");
+  EXPECT_EQ(calls[1].Line(), "cf curl /v2/spaces/s");
+  EXPECT_THAT(calls[2].args, ElementsAre("curl", "/v2/apps", "-X", "POST", "-d", StartsWith("@")));
+  EXPECT_EQ(calls[3].Line(), "cf curl /v2/apps/a -X DELETE");
   for (const auto& call : calls) {
     EXPECT_EQ(call.env, (std::map<std::string, std::string>{{"CF_TRACE", "false"}}));
     EXPECT_FALSE(call.interactive);
@@ -47,6 +52,30 @@ TEST_F(CurlTest, RunsCfCurlWithTraceOff) {
   EXPECT_EQ(calls[0].mode, FakeShell::Mode::kUnmarshal);
   EXPECT_EQ(calls[2].mode, FakeShell::Mode::kOutput);
   EXPECT_EQ(calls[3].mode, FakeShell::Mode::kOutput);
+}
+
+// A body can hold a secret: it reaches cf in an owner-only file that is gone
+// once the call returns, whatever its outcome.
+TEST_F(CurlTest, PostsTheBodyThroughAPrivateFileRemovedAfterTheCall) {
+  for (bool fails : {false, true}) {
+    std::string file;
+    std::string seen;
+    mode_t mode = 0;
+    sh_.SetHandler([&](const FakeShell::Call& call) -> FakeShell::Result {
+      file = call.args.back().substr(1);
+      struct stat info {};
+      if (::stat(file.c_str(), &info) == 0) mode = info.st_mode & 0777;
+      seen = base::ReadWholeFile(file).value_or("<unreadable>");
+      if (fails) return {std::string(), std::string("exit status 1")};
+      return {R"({"metadata":{"guid":"a"}})", std::nullopt};
+    });
+    auto [resource, error] =
+        Curl->PostResource("/v2/service_instances", R"({"adminClientSecret":"s'3\"cret"})");
+    EXPECT_EQ(seen, R"({"adminClientSecret":"s'3\"cret"})");
+    EXPECT_EQ(mode, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(error.has_value(), fails);
+  }
 }
 
 FakeShell::Result ok(std::string output) {

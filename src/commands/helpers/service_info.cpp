@@ -1,0 +1,113 @@
+#include "commands/helpers/service_info.h"
+
+#include <vector>
+
+#include "base/format.h"
+#include "base/scope_guard.h"
+#include "base/strings.h"
+#include "base/uuid.h"
+#include "cf/user_info.h"
+#include "global/global.h"
+#include "shell/interrupts.h"
+#include "terminal/color.h"
+#include "uaa/url_encoding.h"
+
+namespace zorvit::commands::helpers {
+namespace {
+
+constexpr const char* kUnableToGetInfo = "Unable to get info for service instance %s";
+
+// Deletes a resource made for the call. Interruptions are held meanwhile, so
+// neither this process nor the `cf` run is stopped half-way; the outcome is
+// ignored: a leftover is not worth failing a command that has its answer.
+void deleteQuietly(const std::string& path) {
+  shell::HeldInterrupts held;
+  (void)cf::Curl->Delete(path);
+}
+
+void deleteAppNamed(const std::string& name) {
+  shell::HeldInterrupts held;
+  auto apps = cf::Curl->GetItems(
+      base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, uaa::QueryEscape(name)));
+  for (const cf::Item& app : apps.value_or(cf::ItemList{})) (void)cf::Curl->Delete(app.URL);
+}
+
+class serviceInfo : public ServiceInfoInterface {
+ public:
+  std::optional<json::Json> FetchFor(const cf::Item& instance) override {
+    // An interruption must not leave the application and its binding behind:
+    // they hold the instance's credentials.
+    shell::DeferredInterrupts deferred;
+    std::optional<json::Json> credentials = bindAndRead(instance);
+    // A signal that came during the deletions ends the run now.
+    shell::DeferredInterrupts::ThrowIfInterrupted();
+    return credentials;
+  }
+
+  void PrintFor(const cf::Item& instance) override {
+    global::UI->Say("Getting info for service instance %s",
+                    terminal::EntityNameColor(instance.Name));
+    std::optional<json::Json> credentials = FetchFor(instance);
+    // Said as it stands: a "%" in the credentials is no format directive.
+    global::UI->Say(credentials ? json::EncodeIndent(json::WithRealNumbers(*credentials), "  ")
+                                : std::string("null"));
+  }
+
+  std::optional<json::Json> ResolveJSONPath(const json::Json& data,
+                                            const std::string& path) override {
+    const json::Json* current = &data;
+    for (const std::string& key : base::Split(path, "/")) {
+      if (!current->is_object()) return std::nullopt;
+      auto member = current->find(key);
+      if (member == current->end()) return std::nullopt;
+      current = &*member;
+    }
+    if (current->is_null()) return std::nullopt;
+    return *current;
+  }
+
+ private:
+  static std::optional<json::Json> bindAndRead(const cf::Item& instance) {
+    std::string appName = base::Sprintf("zorvit-cli-%s", base::NewUUID());
+    const std::string& spaceGUID = cf::CurrentUserInfo().SpaceGUID;
+    base::Result<cf::Item> app = cf::Curl->PostItem(
+        "/v2/apps",
+        base::Sprintf("{\"name\":\"%s\",\"space_guid\":\"%s\",\"memory\": 1,\"instances\": 1}",
+                      appName, spaceGUID));
+    if (!app) {
+      if (shell::DeferredInterrupts::Received() != 0) {
+        // The app may have been made before cf was stopped: find it by its name.
+        deleteAppNamed(appName);
+        shell::DeferredInterrupts::ThrowIfInterrupted();
+      }
+      global::UI->Failed(kUnableToGetInfo, instance.Name);
+    }
+    base::ScopeGuard deleteApp([url = app->URL] { deleteQuietly(url); });
+    shell::DeferredInterrupts::ThrowIfInterrupted();
+
+    auto [binding, error] = cf::Curl->PostResource(
+        "/v2/service_bindings",
+        base::Sprintf("{\"service_instance_guid\":\"%s\",\"app_guid\":\"%s\"}", instance.GUID,
+                      app->GUID));
+    if (error) {
+      shell::DeferredInterrupts::ThrowIfInterrupted();
+      global::UI->Failed(kUnableToGetInfo, instance.Name);
+    }
+    base::ScopeGuard deleteBinding([url = binding.Metadata.URL] { deleteQuietly(url); });
+    shell::DeferredInterrupts::ThrowIfInterrupted();
+
+    const json::Json& credentials = binding.Entity.Credentials;
+    if (credentials.is_null()) return std::nullopt;
+    return credentials;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ServiceInfoInterface> NewServiceInfo() {
+  return std::make_unique<serviceInfo>();
+}
+
+base::ProcessValue<ServiceInfoInterface> ServiceInfo{&NewServiceInfo};
+
+}  // namespace zorvit::commands::helpers
