@@ -11,6 +11,7 @@
 #include "crash/panic_printer.h"
 #include "global/global.h"
 #include "terminal/color.h"
+#include "uaac/targets.h"
 
 namespace zorvit::app {
 
@@ -32,6 +33,7 @@ int Main(int argc, char** argv) {
   return crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
     // Time-outs chosen with `cache config` apply before any lookup.
     cf::ApplySavedTimeouts();
+    uaac::Targets->LoadConfig();
     std::vector<std::string> words(argList.begin() + 1, argList.end());
     return cli::RunApp(app, words);
   });

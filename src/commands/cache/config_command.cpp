@@ -1,7 +1,7 @@
-#include <charconv>
 #include <optional>
 
 #include "base/format.h"
+#include "base/numbers.h"
 #include "base/strings.h"
 #include "cf/cache_config.h"
 #include "cf/caches.h"
@@ -12,17 +12,8 @@
 namespace zorvit::commands::cache {
 namespace {
 
-// A decimal whole number with an optional sign, within 64 bits.
-std::optional<std::int64_t> ParseSeconds(std::string text) {
-  if (!text.empty() && text[0] == '+') text.erase(0, 1);
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 cli::StepResult TimeoutBefore(cli::Context& context) {
-  if (context.NArg() == 1 && !ParseSeconds(context.First())) {
+  if (context.NArg() == 1 && !base::ParseInt(context.First())) {
     return cli::ExitError{"Invalid timeout!", 1};
   }
   return std::nullopt;
@@ -32,7 +23,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
   std::string kind = context.command()->name;
   for (std::size_t at; (at = kind.find("-timeout")) != std::string::npos;) kind.erase(at, 8);
   if (context.NArg() == 1) {
-    std::int64_t seconds = *ParseSeconds(context.First());
+    std::int64_t seconds = *base::ParseInt(context.First());
     zorvit::cf::UpdateCacheTimeout(kind, seconds);
     zorvit::cf::SaveTimeouts({{kind, seconds}});
     return std::nullopt;
@@ -48,7 +39,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
 
 cli::StepResult AllTimeouts(cli::Context& context) {
   if (context.NArg() == 1) {
-    std::int64_t seconds = *ParseSeconds(context.First());
+    std::int64_t seconds = *base::ParseInt(context.First());
     zorvit::cf::Timeouts timeouts;
     for (zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
       row.Timeout = seconds;

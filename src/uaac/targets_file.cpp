@@ -1,0 +1,123 @@
+#include "uaac/targets_file.h"
+
+#include "cf/record_decoder.h"
+#include "json/json.h"
+#include "uaa/record_json.h"
+
+namespace zorvit::uaac {
+namespace {
+
+using json::Json;
+using json::OrderedJson;
+
+OrderedJson encodeContext(const Context& context) {
+  OrderedJson out = OrderedJson::object();
+  uaa::PutText(out, "jti", context.ID);
+  uaa::PutText(out, "user_id", context.UserID);
+  uaa::PutText(out, "user_name", context.UserName);
+  uaa::PutText(out, "client_id", context.ClientID);
+  uaa::PutText(out, "access_token", context.Access);
+  uaa::PutText(out, "refresh_token", context.Refresh);
+  uaa::PutText(out, "token_type", context.Type);
+  uaa::PutTextList(out, "scope", context.Scopes);
+  uaa::PutBool(out, "current", context.Current);
+  return out;
+}
+
+OrderedJson encodeTarget(const Target& target) {
+  OrderedJson out = OrderedJson::object();
+  uaa::PutText(out, "url", target.TargetURL);
+  uaa::PutText(out, "cf_url", target.CfInstanceURL);
+  uaa::PutText(out, "ca_cert", target.CaCertFilePath);
+  uaa::PutBool(out, "skip_ssl_validation", target.SkipSsl);
+  uaa::PutBool(out, "current", target.Current);
+  if (!target.Contexts.empty()) {
+    // std::map keeps the keys in ascending byte order, the order they are written in.
+    OrderedJson contexts = OrderedJson::object();
+    for (const auto& [key, context] : target.Contexts) contexts[key] = encodeContext(context);
+    out["contexts"] = std::move(contexts);
+  }
+  return out;
+}
+
+// Reads the switch under `key`; a member that is no boolean fails the record.
+void readBool(cf::RecordDecoder& decoder, std::string_view key, bool& out) {
+  const Json* member = decoder.Find(key);
+  if (!member) return;
+  if (member->is_boolean()) {
+    out = member->get<bool>();
+  } else {
+    decoder.Fail(key, "boolean", *member);
+  }
+}
+
+void readTextList(cf::RecordDecoder& decoder, std::string_view key, std::vector<std::string>& out) {
+  const Json* member = decoder.Find(key);
+  if (!member) return;
+  if (!member->is_array()) return decoder.Fail(key, "array", *member);
+  out.clear();
+  for (const Json& element : *member) {
+    if (element.is_null()) {
+      out.emplace_back();
+    } else if (element.is_string()) {
+      out.push_back(element.get<std::string>());
+    } else {
+      return decoder.Fail(key, "array of texts", *member);
+    }
+  }
+}
+
+base::Status decodeContext(const Json& value, Context& context) {
+  cf::RecordDecoder decoder(value, "a context");
+  decoder.Text("jti", context.ID);
+  decoder.Text("user_id", context.UserID);
+  decoder.Text("user_name", context.UserName);
+  decoder.Text("client_id", context.ClientID);
+  decoder.Text("access_token", context.Access);
+  decoder.Text("refresh_token", context.Refresh);
+  decoder.Text("token_type", context.Type);
+  readTextList(decoder, "scope", context.Scopes);
+  readBool(decoder, "current", context.Current);
+  return decoder.Error();
+}
+
+base::Status decodeTarget(const Json& value, Target& target) {
+  cf::RecordDecoder decoder(value, "a target");
+  decoder.Text("url", target.TargetURL);
+  decoder.Text("cf_url", target.CfInstanceURL);
+  decoder.Text("ca_cert", target.CaCertFilePath);
+  readBool(decoder, "skip_ssl_validation", target.SkipSsl);
+  readBool(decoder, "current", target.Current);
+  if (const Json* contexts = decoder.Find("contexts")) {
+    if (!contexts->is_object()) {
+      decoder.Fail("contexts", "object", *contexts);
+    } else {
+      for (const auto& [key, element] : contexts->items()) {
+        decoder.Fail(decodeContext(element, target.Contexts[key]));
+      }
+    }
+  }
+  return decoder.Error();
+}
+
+}  // namespace
+
+std::string EncodeTargets(const std::vector<Target>& targets) {
+  OrderedJson list = OrderedJson::array();
+  for (const Target& target : targets) list.push_back(encodeTarget(target));
+  return json::EncodeIndent(list, "  ");
+}
+
+std::optional<std::vector<Target>> DecodeTargets(std::string_view text) {
+  std::optional<Json> value = json::Parse(text);
+  if (!value) return std::nullopt;
+  std::vector<Target> targets;
+  if (value->is_null()) return targets;
+  if (!value->is_array()) return std::nullopt;
+  for (const Json& element : *value) {
+    if (decodeTarget(element, targets.emplace_back())) return std::nullopt;
+  }
+  return targets;
+}
+
+}  // namespace zorvit::uaac
