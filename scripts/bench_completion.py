@@ -6,35 +6,32 @@ once, so a completion that the cache can answer must cost about as much as
 starting any small program. This script measures exactly that, side by side
 in one run:
 
-  zorvit    zorvit cf push --generate-bash-completion, in a temporary HOME
-            whose cf configuration targets an org and a space and whose
-            lookup cache holds a fresh apps list for that space;
-  baseline  a trivial C++ program (prints two words with std::cout, so it
-            loads the C++ runtime as any C++ program does), compiled here
-            with g++ -O2;
-  floor     for comparison only: the same program written with <cstdio>,
-            which g++ links against the C library alone, i.e. the cost of
-            starting a process at all on this machine.
+  tab-10      zorvit cf push --generate-bash-completion, in a temporary HOME
+              whose cf configuration targets an org and a space and whose
+              lookup cache holds a fresh list of 10 apps for that space;
+  tab-10000   the same with 10,000 cached apps;
+  version     zorvit --version;
+  baseline    a trivial C++ program (prints two words with std::cout, so it
+              loads the C++ runtime as any C++ program does), g++ -O2;
+  floor       the same program written with <cstdio>, which g++ links
+              against the C library alone: the cost of starting a process at
+              all on this machine.
 
 They are run in turn, so that a busy machine slows all alike, each started
 with posix_spawn and waited for (as a shell starts a completion), and the
 medians are compared. The check passes when
 
-  * the completion started no `cf` child (a fake `cf` first on PATH records
-    any call), and
-  * the median of zorvit is under 1.5 times the baseline's median (--limit).
-
-While the cf completion has not landed yet (the answer lacks the cached app
-names), the script says so and measures `zorvit --generate-bash-completion`
-instead, which exercises the same start-up.
+  * no completion started a `cf` child (a fake `cf` first on PATH records
+    any call);
+  * tab-10 is at most 1.5 times the floor (--limit), and so is version;
+  * tab-10000 is at most 3 times tab-10 (--large-limit);
+  * the peak resident memory of tab-10000 is under 10 MB (--memory-limit).
 
 Use a release build: a sanitizer build is many times slower and says nothing
 about start-up. Examples:
 
   make && scripts/bench_completion.py
   scripts/bench_completion.py --zorvit build/zorvit --runs 500
-  scripts/bench_completion.py --args "cf start --generate-bash-completion"
-  scripts/bench_completion.py --args=--generate-bash-completion
 
 Exit status 0 when the check passes, 1 when it fails, 2 on a setup error.
 Only the Python standard library and g++ are needed.
@@ -55,14 +52,13 @@ import tempfile
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-DEFAULT_ARGS = "cf push --generate-bash-completion"
-FALLBACK_ARGS = "--generate-bash-completion"
+TAB_ARGS = ["cf", "push", "--generate-bash-completion"]
+SMALL, LARGE = 10, 10_000
 
 API = "https://api.bench.example.com"
 USER = "bench@example.com"
 ORG, ORG_GUID = "bench-org", "0b1d6c52-5a3c-4d0e-9a53-0f6a8d2b9c11"
 SPACE, SPACE_GUID = "bench-space", "7c2e0e1a-4b1f-4f5e-8f0a-1d2c3b4a5e6f"
-APPS = ["bench-app-one", "bench-app-two", "bench-app-three"]
 
 BASELINE_SOURCE = r"""
 #include <iostream>
@@ -106,18 +102,30 @@ def write_cf_config(home: pathlib.Path):
     (home / ".cf" / "config.json").write_text(json.dumps(config))
 
 
-def write_warm_apps_cache(home: pathlib.Path):
-    """A fresh apps list where the cache looks for the current space's apps."""
+def app_names(count: int):
+    return [f"bench-app-{i:05d}" for i in range(count)]
+
+
+def write_warm_apps_cache(home: pathlib.Path, count: int):
+    """A fresh list of `count` apps where the cache looks for the current space's apps."""
     directory = (home / ".zorvit" / "cf_lookup" / md5_hash(API) / md5_hash(USER) /
                  md5_hash(ORG) / md5_hash(SPACE))
     directory.mkdir(parents=True, mode=0o700)
     expires = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=1)
     entry = {
         "Items": [{"Name": name, "GUID": f"guid-{name}", "URL": f"/v2/apps/guid-{name}"}
-                  for name in APPS],
+                  for name in app_names(count)],
         "Expires": expires.strftime("%Y-%m-%dT%H:%M:%SZ"),
     }
     (directory / "apps").write_text(json.dumps(entry, separators=(",", ":")))
+
+
+def make_home(root: pathlib.Path, apps: int) -> pathlib.Path:
+    home = root / f"home-{apps}"
+    home.mkdir()
+    write_cf_config(home)
+    write_warm_apps_cache(home, apps)
+    return home
 
 
 def write_fake_cf(bin_dir: pathlib.Path, log: pathlib.Path):
@@ -135,21 +143,22 @@ def compile_program(directory: pathlib.Path, name: str, source: str, compiler: s
     return binary
 
 
-def run_once(argv, env) -> float:
-    """Wall time from spawning `argv` (output to /dev/null) until it has been waited for."""
+def run_once(argv, env):
+    """Wall time from spawning `argv` (output to /dev/null) until it has been
+    waited for, and its peak resident memory in kB."""
     devnull = os.open(os.devnull, os.O_RDWR)
     try:
         actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
         start = time.perf_counter()
         pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
-        _, status = os.waitpid(pid, 0)
+        _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - start
     finally:
         os.close(devnull)
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"{shlex.join(argv)} exited with status "
                            f"{os.waitstatus_to_exitcode(status)}")
-    return elapsed
+    return elapsed, usage.ru_maxrss
 
 
 def describe(name, samples):
@@ -172,12 +181,14 @@ def main() -> int:
         formatter_class=argparse.RawDescriptionHelpFormatter, epilog=__doc__.split("\n\n", 1)[1])
     parser.add_argument("--zorvit", default=os.environ.get("ZORVIT_BIN", str(ROOT / "build" / "zorvit")),
                         help="the binary to measure (default: $ZORVIT_BIN, else build/zorvit)")
-    parser.add_argument("--args", default=DEFAULT_ARGS,
-                        help=f'the completion command line after "zorvit" (default: "{DEFAULT_ARGS}")')
     parser.add_argument("--runs", type=int, default=300, help="runs of each program (default 300)")
     parser.add_argument("--warmup", type=int, default=20, help="untimed runs of each first (default 20)")
     parser.add_argument("--limit", type=float, default=1.5,
-                        help="the largest allowed ratio of the medians (default 1.5)")
+                        help="largest ratio of tab-10 and of version to the floor (default 1.5)")
+    parser.add_argument("--large-limit", type=float, default=3.0,
+                        help="largest ratio of tab-10000 to tab-10 (default 3)")
+    parser.add_argument("--memory-limit", type=float, default=10.0,
+                        help="largest peak memory of tab-10000 in MB (default 10)")
     parser.add_argument("--cxx", default=os.environ.get("CXX", "g++"), help="C++ compiler (default g++)")
     options = parser.parse_args()
 
@@ -194,48 +205,65 @@ def main() -> int:
 
     with tempfile.TemporaryDirectory(prefix="zorvit-bench-") as temp:
         temp = pathlib.Path(temp)
-        home, bin_dir = temp / "home", temp / "bin"
-        home.mkdir()
+        bin_dir = temp / "bin"
         bin_dir.mkdir()
         cf_log = temp / "cf.log"
-        write_cf_config(home)
-        write_warm_apps_cache(home)
         write_fake_cf(bin_dir, cf_log)
         baseline = compile_program(temp, "trivial", BASELINE_SOURCE, options.cxx)
         floor = compile_program(temp, "floor", FLOOR_SOURCE, options.cxx)
 
-        env = {"HOME": str(home), "PATH": f"{bin_dir}{os.pathsep}/usr/bin{os.pathsep}/bin",
-               "LANG": os.environ.get("LANG", "C.UTF-8")}
-        words = shlex.split(options.args)
-        probe = subprocess.run([str(zorvit), *words], env=env, cwd=temp, capture_output=True,
-                               stdin=subprocess.DEVNULL, text=True)
-        if words == shlex.split(DEFAULT_ARGS) and not all(a in probe.stdout.split() for a in APPS):
-            print(f"note: `zorvit {options.args}` does not answer from the cache yet; "
-                  f"measuring `zorvit {FALLBACK_ARGS}` instead", file=sys.stderr)
-            words = shlex.split(FALLBACK_ARGS)
-            probe = subprocess.run([str(zorvit), *words], env=env, cwd=temp, capture_output=True,
+        def env_for(home):
+            return {"HOME": str(home), "PATH": f"{bin_dir}{os.pathsep}/usr/bin{os.pathsep}/bin",
+                    "LANG": os.environ.get("LANG", "C.UTF-8")}
+
+        small_env = env_for(make_home(temp, SMALL))
+        large_env = env_for(make_home(temp, LARGE))
+        for env, count in ((small_env, SMALL), (large_env, LARGE)):
+            probe = subprocess.run([str(zorvit), *TAB_ARGS], env=env, cwd=temp, capture_output=True,
                                    stdin=subprocess.DEVNULL, text=True)
-        if probe.returncode != 0:
-            print(f"`zorvit {shlex.join(words)}` failed with status {probe.returncode}:\n"
-                  f"{probe.stdout}{probe.stderr}", file=sys.stderr)
-            return 2
-        programs = {"zorvit": [str(zorvit), *words], "baseline": [str(baseline)],
-                    "floor": [str(floor)]}
+            if probe.returncode != 0 or probe.stdout.split() != app_names(count):
+                print(f"`zorvit {shlex.join(TAB_ARGS)}` did not answer the {count} cached names "
+                      f"(status {probe.returncode}):\n{probe.stdout[:500]}{probe.stderr}",
+                      file=sys.stderr)
+                return 2
+        programs = {
+            f"tab-{SMALL}": ([str(zorvit), *TAB_ARGS], small_env),
+            f"tab-{LARGE}": ([str(zorvit), *TAB_ARGS], large_env),
+            "version": ([str(zorvit), "--version"], small_env),
+            "baseline": ([str(baseline)], small_env),
+            "floor": ([str(floor)], small_env),
+        }
         times = {name: [] for name in programs}
+        peak_kb = {name: 0 for name in programs}
         for run in range(options.warmup + options.runs):
-            for name, argv in programs.items():
-                elapsed = run_once(argv, env)
+            for name, (argv, env) in programs.items():
+                elapsed, rss = run_once(argv, env)
+                peak_kb[name] = max(peak_kb[name], rss)
                 if run >= options.warmup:
                     times[name].append(elapsed)
         cf_calls = cf_log.read_text().splitlines() if cf_log.exists() else []
 
-    ratio = statistics.median(times["zorvit"]) / statistics.median(times["baseline"])
-    print(f"zorvit {shlex.join(words)}   ({options.runs} runs each, in turn)")
+    median = {name: statistics.median(samples) for name, samples in times.items()}
+    print(f"zorvit {shlex.join(TAB_ARGS)} with {SMALL} and {LARGE} cached names, zorvit --version "
+          f"({options.runs} runs each, in turn)")
     for name, samples in times.items():
-        print(describe(name, samples))
-    print(f"zorvit/baseline ratio of medians {ratio:.2f} (limit {options.limit:.2f}); "
-          f"cf started {len(cf_calls)} times (limit 0)")
-    passed = ratio < options.limit and not cf_calls
+        print(f"{describe(name, samples)}   peak {peak_kb[name] / 1024:5.1f} MB")
+    small, large = f"tab-{SMALL}", f"tab-{LARGE}"
+    checks = [
+        (f"{small}/floor", median[small] / median["floor"], options.limit),
+        ("version/floor", median["version"] / median["floor"], options.limit),
+        (f"{large}/{small}", median[large] / median[small], options.large_limit),
+        (f"{large} peak MB", peak_kb[large] / 1024, options.memory_limit),
+    ]
+    print(f"ratios to the baseline: {small} {median[small] / median['baseline']:.2f}, "
+          f"{large} {median[large] / median['baseline']:.2f}, "
+          f"version {median['version'] / median['baseline']:.2f}")
+    passed = not cf_calls
+    for label, value, limit in checks:
+        ok = value <= limit
+        passed = passed and ok
+        print(f"{label:<22} {value:6.2f}  (limit {limit:.2f})  {'ok' if ok else 'OVER'}")
+    print(f"cf started {len(cf_calls)} times (limit 0)")
     print("PASS" if passed else "FAIL")
     return 0 if passed else 1
 

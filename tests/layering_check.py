@@ -9,7 +9,7 @@ ALLOWED = {
     "base": set(),
     "json": {"base"},
     "terminal": {"base"},
-    "shell": {"base", "json"},
+    "shell": {"base", "json", "terminal"},
     "crash": {"base", "terminal"},
     "cli": {"base", "terminal"},
     "global": {"base", "terminal", "shell"},

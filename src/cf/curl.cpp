@@ -1,5 +1,6 @@
 #include "cf/curl.h"
 
+#include <set>
 #include <string_view>
 
 #include "base/files.h"
@@ -47,6 +48,8 @@ base::Result<CurlResponse> decodeResponse(const Json& value) {
   top.Text("error_code", response.ErrorCode);
   top.Text("description", response.ErrorDescription);
   top.Integer("total_results", response.TotalResults);
+  // Anything but a text ends the paging; it does not spoil the page.
+  response.NextURL = json::String(value, "next_url");
   if (const Json* resources = top.Find("resources")) {
     if (!resources->is_array()) {
       top.Fail("resources", "array", *resources);
@@ -125,11 +128,24 @@ class CurlImpl : public CurlInterface {
   }
 
   std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
-    auto value = readJSON(path);
-    if (!value) return std::nullopt;
-    auto response = decodeResponse(*value);
-    if (!response || !response->ErrorCode.empty()) return std::nullopt;
-    return std::move(response->Resources);
+    std::optional<std::vector<CurlResource>> all;
+    std::set<std::string> seen;
+    // The Cloud Controller answers a list a page at a time (50 by default).
+    for (std::string page = path; !page.empty() && seen.insert(page).second;) {
+      auto value = readJSON(page);
+      if (!value) return std::nullopt;
+      auto response = decodeResponse(*value);
+      if (!response || !response->ErrorCode.empty()) return std::nullopt;
+      if (response->Resources) {
+        if (!all) {
+          all = std::move(response->Resources);
+        } else {
+          for (auto& resource : *response->Resources) all->push_back(std::move(resource));
+        }
+      }
+      page = std::move(response->NextURL);
+    }
+    return all;
   }
 
   base::Result<Item> PostItem(const std::string& path, const std::string& body) override {

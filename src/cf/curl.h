@@ -57,6 +57,8 @@ struct CurlResponse {
   std::string ErrorCode;
   std::string ErrorDescription;
   std::int64_t TotalResults = 0;
+  // The path of the next page; empty on the last one.
+  std::string NextURL;
   // Absent when "resources" is missing or null.
   std::optional<std::vector<CurlResource>> Resources;
 };
@@ -75,7 +77,8 @@ class CurlInterface {
   virtual std::optional<ItemList> GetItems(const std::string& path) = 0;
   // The resource at `path`; nothing when the call failed or answered an error.
   virtual std::optional<CurlResource> GetResource(const std::string& path) = 0;
-  // The resources of the list at `path` (first page only); nothing on failure.
+  // The resources of the list at `path`, every page of it in order (a list
+  // answer names its next page in "next_url"); nothing when any page fails.
   virtual std::optional<std::vector<CurlResource>> GetResources(const std::string& path) = 0;
   // POSTs `body`; the new item, or the run's, decoder's or Cloud Controller's error.
   virtual base::Result<Item> PostItem(const std::string& path, const std::string& body) = 0;

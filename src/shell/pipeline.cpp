@@ -14,6 +14,7 @@
 
 #include "base/format.h"
 #include "base/strings.h"
+#include "terminal/writer.h"
 
 namespace zorvit::shell {
 namespace {
@@ -123,6 +124,8 @@ base::Status Spawn(const CommandSpec& command, const std::string& executable, in
   arguments.insert(arguments.end(), command.args.begin(), command.args.end());
   std::vector<char*> argv = CStrings(arguments);
   std::vector<char*> envp = CStrings(command.env);
+  // What this process has said so far comes before anything the child says.
+  terminal::FlushStdout();
   int error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return SystemError("fork/exec " + executable, error);

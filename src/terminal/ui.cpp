@@ -96,6 +96,7 @@ class TerminalUI : public UI {
   // fresh line after an empty one.
   std::optional<std::string> askLine(std::string_view prompt) {
     stdout_.Write("\n" + std::string(prompt) + PromptColor(">") + " ");
+    stdout_.Flush();
     std::optional<std::string> line = ReadLine(stdin_);
     if (!line) return std::nullopt;
     return base::TrimSpace(*line);

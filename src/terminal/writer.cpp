@@ -1,39 +1,78 @@
 #include "terminal/writer.h"
 
 #include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace zorvit::terminal {
 namespace {
 
-class FdWriter : public Writer {
- public:
-  explicit FdWriter(int fd) : fd_(fd) {}
-  void Write(std::string_view text) override {
-    while (!text.empty()) {
-      ssize_t written = ::write(fd_, text.data(), text.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      text.remove_prefix(static_cast<std::size_t>(written));
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
     }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+class BufferedStdout : public Writer {
+ public:
+  // Large enough for a completion answer of thousands of names in one write.
+  static constexpr std::size_t kLimit = 64 * 1024;
+
+  void Write(std::string_view text) override {
+    buffer_ += text;
+    if (buffer_.size() >= kLimit) Flush();
+  }
+
+  void Flush() override {
+    // Cleared first: a failed write is not retried at every later flush.
+    std::string pending;
+    pending.swap(buffer_);
+    writeAll(STDOUT_FILENO, pending);
   }
 
  private:
-  int fd_;
+  std::string buffer_;
 };
+
+class StderrWriter : public Writer {
+ public:
+  void Write(std::string_view text) override {
+    FlushStdout();
+    writeAll(STDERR_FILENO, text);
+  }
+};
+
+BufferedStdout& stdoutWriter() {
+  // Never destroyed, so a write from another object's destructor at exit still
+  // works; flushed by std::exit, whichever way the process gets there.
+  static BufferedStdout* writer = [] {
+    auto* made = new BufferedStdout;
+    std::atexit(FlushStdout);
+    return made;
+  }();
+  return *writer;
+}
 
 }  // namespace
 
 Writer& Stdout() {
-  static FdWriter writer(STDOUT_FILENO);
-  return writer;
+  return stdoutWriter();
 }
 
 Writer& Stderr() {
-  static FdWriter writer(STDERR_FILENO);
+  static StderrWriter writer;
   return writer;
+}
+
+void FlushStdout() {
+  stdoutWriter().Flush();
 }
 
 }  // namespace zorvit::terminal

@@ -1,7 +1,9 @@
 #pragma once
-// Byte streams the terminal layer writes to. The standard ones write straight
-// to the file descriptor (no buffering), so output keeps its order with what
-// child processes print on the same terminal.
+// Byte streams the terminal layer writes to. Standard output is buffered, so
+// a long answer (a completion list) leaves in a few large writes; it is
+// flushed before anything else can write to the same terminal (standard
+// error, a child process, a prompt waiting for input) and at exit, so output
+// keeps its order. Standard error is written straight through.
 
 #include <string>
 #include <string_view>
@@ -13,11 +15,16 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of `text`; failures are ignored.
   virtual void Write(std::string_view text) = 0;
+  // Hands on what is held back, if anything.
+  virtual void Flush() {}
 };
 
-// Standard output and standard error.
+// Standard output (buffered) and standard error (which flushes standard output first).
 Writer& Stdout();
 Writer& Stderr();
+
+// Flushes standard output: before another writer to the same terminal starts.
+void FlushStdout();
 
 // Keeps everything written, for tests and for rendering into memory.
 class StringWriter : public Writer {

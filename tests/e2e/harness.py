@@ -4,6 +4,7 @@ import json
 import os
 import pathlib
 import pty
+import re
 import select
 import shutil
 import subprocess
@@ -22,6 +23,14 @@ import cf_config  # noqa: E402  (beside the fake cf)
 import cloud_controller  # noqa: E402
 BINARY = os.environ.get("ZORVIT_BIN", str(HERE.parents[1] / "build" / "zorvit"))
 DRIVERS = pathlib.Path(os.environ.get("ZORVIT_DRIVERS", str(HERE.parents[1] / "build-test" / "drivers")))
+
+_COLOUR = re.compile(r"\x1b\[[0-9;]*[mK]")
+
+
+def plain(text: str) -> str:
+    """`text` without colour sequences."""
+    return _COLOUR.sub("", text)
+
 
 # Variables that would change what the binary does; never inherited.
 _SCRUBBED_PREFIXES = ("ZORVIT_", "CF_", "FAKE_CF_")
@@ -82,10 +91,14 @@ class ZorvitTestCase(unittest.TestCase):
                    result.returncode)
 
     def zorvit_pty(self, *args: str, answers=(), env: Optional[dict] = None,
-                   program: Optional[str] = None, timeout: float = 30) -> Run:
+                   program: Optional[str] = None, timeout: float = 30,
+                   prompt: Optional[str] = None) -> Run:
         """Runs the binary on a pseudo-terminal, typing each answer once the
-        output has been quiet for a moment. Returns everything the terminal
-        showed (stdout and stderr together) as stdout."""
+        output has been quiet for a moment or, with `prompt`, once the output
+        since the last answer ends with `prompt` (colour aside), so that an
+        answer is never typed, and echoed, before a slow command asks.
+        Returns everything the terminal showed (stdout and stderr together)
+        as stdout."""
         run_env = dict(self.env)
         run_env.update(env or {})
         pid, fd = pty.fork()
@@ -93,10 +106,11 @@ class ZorvitTestCase(unittest.TestCase):
             os.chdir(self.tmp)
             os.execve(program or BINARY, [program or BINARY, *args], run_env)
         output = b""
+        asked_from = 0
         pending = list(answers)
         deadline = time.time() + timeout
         while time.time() < deadline:
-            ready, _, _ = select.select([fd], [], [], 0.3)
+            ready, _, _ = select.select([fd], [], [], 0.3 if prompt is None else 0.05)
             if ready:
                 try:
                     chunk = os.read(fd, 4096)
@@ -105,8 +119,13 @@ class ZorvitTestCase(unittest.TestCase):
                 if not chunk:
                     break
                 output += chunk
-            elif pending:
+            if prompt is None:
+                asking = not ready
+            else:
+                asking = plain(output[asked_from:].decode(errors="replace")).endswith(prompt)
+            if pending and asking:
                 os.write(fd, (pending.pop(0) + "\n").encode())
+                asked_from = len(output)
         _, status = os.waitpid(pid, 0)
         os.close(fd)
         return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",

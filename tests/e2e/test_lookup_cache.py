@@ -95,5 +95,33 @@ class LookupCacheTest(ZorvitTestCase):
                          h("elsewhere@example.com")).exists())
 
 
+class PagingTest(ZorvitTestCase):
+    """The Cloud Controller answers lists a page at a time."""
+
+    def test_every_page_is_read_once_then_cached(self):
+        world = sample_cf_world()
+        world["apps"] = [{"name": f"app-{i:03d}", "org": "org1", "space": "dev"} for i in range(120)]
+        world["page_size"] = 50
+        world = self.use_cf_world(world)
+        self.write_cf_config(org="org1", space="dev")
+        space = next(s["guid"] for s in world["spaces"] if s["name"] == "dev")
+
+        run = self.zorvit("cf", "push", "--generate-bash-completion")
+        self.assertEqual(run.stdout.splitlines(), [f"app-{i:03d}" for i in range(120)])
+        page = f"/v2/spaces/{space}/apps?order-direction=asc&page=%d&results-per-page=50"
+        self.assertEqual(self.cf_curl_calls(), [[f"/v2/spaces/{space}/apps"], [page % 2], [page % 3]])
+        again = self.zorvit("cf", "push", "--generate-bash-completion")
+        self.assertEqual(again.stdout, run.stdout)
+        self.assertEqual(len(self.cf_curl_calls()), 3)
+
+    def test_one_page_is_one_call(self):
+        world = self.use_cf_world(sample_cf_world())
+        self.write_cf_config(org="org1", space="dev")
+        space = next(s["guid"] for s in world["spaces"] if s["name"] == "dev")
+        self.assertEqual(self.zorvit("cf", "push", "--generate-bash-completion").stdout,
+                         "app1\napp2\n")
+        self.assertEqual(self.cf_curl_calls(), [[f"/v2/spaces/{space}/apps"]])
+
+
 if __name__ == "__main__":
     unittest.main()

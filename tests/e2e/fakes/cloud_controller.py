@@ -18,13 +18,17 @@ references into GUID references, so tests may write names only):
       "apps":     [{"name": "app1", "space": "dev"}],
       "bindings": [],
       "failures": {"/v2/stacks": {"exit": 1}},
+      "page_size": 50,
       "hangs":    {"/v2/service_bindings": {"method": "POST", "mark": "/tmp/x"}},
       "users":    {"admin": "secret"},
       "events":   []
     }
 
-A service without "orgs" is offered to every org. A plan's "credentials" are
-those of every instance created of it (as its broker would give them). An instance whose
+A service without "orgs" is offered to every org. Lists are answered a page
+at a time as the real one does, "page_size" resources a page (default 1000,
+so that only tests that ask for paging see it) unless the request asks for
+"results-per-page". A plan's "credentials" are those of every instance created
+of it (as its broker would give them). An instance whose
 "credentials" is null gives bindings without a "credentials" member, and one
 with a "bind_error" text refuses bindings with that broker error. A "failures" entry, keyed by
 the path with its query (or without it, or a prefix of it ending in "*"), replaces the answer: "stdout" (a text,
@@ -346,7 +350,7 @@ def _matches(entity, filters):
     return True
 
 
-def _list(path, query, resources):
+def _list(path, query, resources, page_size=1000):
     filters = _filters(query)
     if filters is None:
         return error(400, 10005, "CF-BadQueryParameter",
@@ -357,11 +361,11 @@ def _list(path, query, resources):
                          f"The query parameter is invalid: {field} is not a valid field")
     chosen = [r for r in resources if _matches(r["entity"], filters)]
     try:
-        per_page = int(query.get("results-per-page", ["50"])[0])
+        per_page = int(query.get("results-per-page", [str(page_size)])[0])
         page = int(query.get("page", ["1"])[0])
     except ValueError:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
-    if per_page < 1 or per_page > 100 or page < 1:
+    if per_page < 1 or (per_page > 100 and "results-per-page" in query) or page < 1:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
     total_pages = max(1, -(-len(chosen) // per_page))
 
@@ -498,7 +502,8 @@ def handle(world, method, path, body):
     kind, make = COLLECTIONS[collection]
     if len(parts) == 2:
         if method == "GET":
-            return _list(split.path, query, [make(world, i) for i in world[kind]])
+            return _list(split.path, query, [make(world, i) for i in world[kind]],
+                         world.get("page_size", 1000))
         if method == "POST" and collection in CREATORS:
             return CREATORS[collection](world, body)
         return not_found()
@@ -522,7 +527,7 @@ def handle(world, method, path, body):
         child, belongs = CHILDREN[(collection, parts[3])]
         child_kind, child_make = COLLECTIONS[child]
         children = [child_make(world, i) for i in world[child_kind] if belongs(world, item, i)]
-        return _list(split.path, query, children)
+        return _list(split.path, query, children, world.get("page_size", 1000))
     return not_found()
 
 

@@ -48,6 +48,22 @@ TEST(CacheEntryTest, Decoding) {
       {R"({"Items":[{"Name":1}],"Expires":"2026-01-01T00:00:00Z"})", false, std::nullopt},
       {R"({"Items":[],"Expires":"next week"})", false, std::nullopt},
       {R"({"Items":[],"Expires":12})", false, std::nullopt},
+      {R"({"Items":[],"Expires":""})", false, std::nullopt},
+      {R"({"Items":[],"Expires":null})", true, ItemList{}},
+      {"null", true, std::nullopt},
+      {"[]", false, std::nullopt},
+      {R"({"Items":[null,{"Name":null,"Other":[{"x":[true]}]}]})", true, ItemList{{}, {}}},
+      {R"({"Items":["x"]})", false, std::nullopt},
+      {R"({"Items":[{"Name":"a\u00e9\ud83d\ude00\"b"}]})", true,
+       ItemList{{"a\xc3\xa9\xf0\x9f\x98\x80\"b", "", ""}}},
+      {R"({"Items":[{"Name":"\udc00"}]})", false, std::nullopt},
+      {"{\"Items\":[{\"Name\":\"\xff\"}]}", false, std::nullopt},
+      // Members are found as by name everywhere: the exact name, else the
+      // least name in byte order that is equal without regard to case.
+      {R"({"items":5,"Items":[{"Name":"exact"}],"ITEMS":[]})", true, ItemList{{"exact", "", ""}}},
+      {R"({"items":[{"name":"b"}],"ITEMS":[{"NAME":"a"}]})", true, ItemList{{"a", "", ""}}},
+      {R"({"Items":[{"name":"b","Name":"a","NAME":1}]})", true, ItemList{{"a", "", ""}}},
+      {R"({"Items":[],"Items":[{"Name":"last"}]})", true, ItemList{{"last", "", ""}}},
   };
   for (const auto& c : cases) {
     auto entry = DecodeCacheEntry(c.text);

@@ -85,6 +85,44 @@ FakeShell::Result failed(std::string error) {
   return {std::string(), std::move(error)};
 }
 
+// Each page names the next one; the lists are joined in page order, and a
+// page that fails fails the whole list.
+TEST_F(CurlTest, ListsFollowNextPages) {
+  auto page = [](std::string names, std::string next) {
+    std::string resources;
+    for (char name : names) {
+      if (!resources.empty()) resources += ",";
+      resources += std::string(R"({"metadata":{"guid":"g"},"entity":{"name":")") + name + "\"}}";
+    }
+    return R"({"next_url":)" + next + R"(,"resources":[)" + resources + "]}";
+  };
+  auto names = [](const std::optional<ItemList>& items) {
+    std::string out;
+    for (const Item& item : items.value_or(ItemList{})) out += item.Name;
+    return items ? out : "<absent>";
+  };
+
+  sh_.PushOutput(page("ab", R"("/v2/apps?page=2")"));
+  sh_.PushOutput(page("c", R"("/v2/apps?page=3")"));
+  sh_.PushOutput(page("d", "null"));
+  EXPECT_EQ(names(Curl->GetItems("/v2/spaces/s/apps")), "abcd");
+  EXPECT_THAT(sh_.Lines(), ElementsAre("cf curl /v2/spaces/s/apps", "cf curl /v2/apps?page=2",
+                                       "cf curl /v2/apps?page=3"));
+
+  sh_.PushOutput(page("ab", R"("/v2/apps?page=2")"));
+  sh_.PushError("exit status 1");
+  EXPECT_EQ(names(Curl->GetItems("/v2/spaces/s/apps")), "<absent>");
+
+  // An empty or non-text next page, or one already read, ends the list.
+  sh_.PushOutput(page("a", R"("")"));
+  sh_.PushOutput(page("a", "7"));
+  sh_.PushOutput(page("a", R"("/v2/x")"));
+  EXPECT_EQ(names(Curl->GetItems("/v2/x")) + names(Curl->GetItems("/v2/x")) +
+                names(Curl->GetItems("/v2/x")),
+            "aaa");
+  EXPECT_EQ(sh_.commands().size(), 8u);
+}
+
 TEST_F(CurlTest, ListsKeepAbsentAndEmptyApart) {
   struct Case {
     const char* name;

@@ -1,11 +1,11 @@
 #pragma once
-// `zorvit uaa users` and `zorvit uaa user create|get|update|delete`.
+// `zorvit uaa users`: the user accounts of the current UAA target.
 
 #include "cli/command.h"
 
 namespace zorvit::commands::uaa::user {
 
+// The command record "users": one page of accounts as JSON.
 cli::Command UsersCommand();
-cli::Command UserCommand();
 
 }  // namespace zorvit::commands::uaa::user

@@ -1,11 +1,11 @@
 #pragma once
-// `zorvit uaa clients` and `zorvit uaa client create|get|update|delete`.
+// `zorvit uaa client create|get|update|delete`.
 
 #include "cli/command.h"
 
 namespace zorvit::commands::uaa::client {
 
-cli::Command ClientsCommand();
+// The command record "client" with its subcommands create, get, update and delete.
 cli::Command ClientCommand();
 
 }  // namespace zorvit::commands::uaa::client

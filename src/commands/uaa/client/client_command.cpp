@@ -1,0 +1,16 @@
+#include "commands/uaa/client/client_command.h"
+
+#include "commands/uaa/client/subcommands.h"
+
+namespace zorvit::commands::uaa::client {
+
+cli::Command ClientCommand() {
+  cli::Command command;
+  command.name = "client";
+  command.shortName = "cl";
+  command.usage = "Manage clients registered with the targeted Zorvit UAA instance";
+  command.subcommands = {CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand()};
+  return command;
+}
+
+}  // namespace zorvit::commands::uaa::client

@@ -1,0 +1,29 @@
+#include "commands/uaa/client/clients_command.h"
+
+#include "cli/context.h"
+#include "commands/uaa/scim_steps.h"
+
+namespace zorvit::commands::uaa::client {
+namespace {
+
+cli::StepResult ListClients(cli::Context& context) {
+  std::int64_t start = context.Int("start");
+  std::int64_t count = context.Int("count");
+  ScimSession session = OpenScim();
+  SayJson(ListJson(ValueOrFail(session.scim->GetClients(start, count))));
+  return std::nullopt;
+}
+
+}  // namespace
+
+cli::Command ClientsCommand() {
+  cli::Command command;
+  command.name = "clients";
+  command.usage = "List client registrations on the targeted Zorvit UAA instance";
+  command.flags = PagingFlags();
+  command.action = ListClients;
+  command.completion = FlagsOnly(PagingFlags());
+  return command;
+}
+
+}  // namespace zorvit::commands::uaa::client

@@ -1,0 +1,110 @@
+#include "commands/uaa/scim_steps.h"
+
+#include "base/format.h"
+#include "base/numbers.h"
+#include "cli/context.h"
+#include "commands/helpers/completions.h"
+#include "terminal/color.h"
+
+namespace zorvit::commands::uaa {
+namespace {
+
+bool IsListSeparator(char c) {
+  return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Why `text` is not read as a number: too many digits, or not a number at all.
+std::string WhyNotANumber(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == digits.npos;
+  return base::Sprintf(allDigits ? "%q is out of range" : "%q is not a whole number", text);
+}
+
+}  // namespace
+
+std::string ScimSession::InstanceName() const {
+  return terminal::EntityNameColor(current.instance.Name);
+}
+
+ScimSession OpenScim() {
+  ScimSession session{uaac::Targets->GetCurrent(), nullptr};
+  session.scim =
+      ValueOrFail(zorvit::uaa::ScimFactory->New(session.current.target, session.current.context));
+  return session;
+}
+
+cli::StepResult RequireOneArgument(cli::Context& context) {
+  if (context.NArg() != 1) return cli::ExitError{"Incorrect Usage", 1};
+  return std::nullopt;
+}
+
+cli::Command OneArgumentCommand(std::string name, std::string shortName, std::string usage,
+                                std::string argument, std::vector<cli::Flag> flags,
+                                cli::Step action) {
+  cli::Command command;
+  command.name = std::move(name);
+  command.shortName = std::move(shortName);
+  command.usage = std::move(usage);
+  command.argsUsage = argument;
+  command.flags = flags;
+  command.before = RequireOneArgument;
+  command.action = std::move(action);
+  command.completion = ArgumentThenFlags(std::move(argument), std::move(flags));
+  return command;
+}
+
+std::vector<std::string> SplitList(std::string_view value) {
+  std::vector<std::string> list;
+  if (value.empty()) return list;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = start;
+    while (end < value.size() && !IsListSeparator(value[end])) ++end;
+    list.emplace_back(value.substr(start, end - start));
+    if (end == value.size()) return list;
+    while (end < value.size() && IsListSeparator(value[end])) ++end;
+    start = end;
+  }
+}
+
+std::int64_t ReadNumber(const std::string& value) {
+  if (value.empty()) return 0;
+  std::optional<std::int64_t> number = base::ParseInt(value);
+  if (!number) global::UI->Failed("Invalid value. %s", WhyNotANumber(value));
+  return *number;
+}
+
+void FailOn(const base::Status& status) {
+  if (status) global::UI->Failed("%s", status->text);
+}
+
+void SayJson(const json::OrderedJson& value) {
+  global::UI->Say(json::EncodeIndent(value, " "));
+}
+
+std::vector<cli::Flag> PagingFlags() {
+  return {
+      cli::NumberFlag("start", "Show results starting at this `index`", 0),
+      cli::NumberFlag("count", "The `count` of results to show", 100),
+  };
+}
+
+cli::CompletionStep ArgumentThenFlags(std::string argument, std::vector<cli::Flag> flags) {
+  return [argument = std::move(argument), flags = std::move(flags)](cli::Context& context) {
+    if (context.NArg() == 0) {
+      global::UI->Say("Enter: " + argument);
+      global::UI->Say("_");
+      return;
+    }
+    helpers::Completions->PrintFlags(context, flags);
+  };
+}
+
+cli::CompletionStep FlagsOnly(std::vector<cli::Flag> flags) {
+  return [flags = std::move(flags)](cli::Context& context) {
+    helpers::Completions->PrintFlags(context, flags);
+  };
+}
+
+}  // namespace zorvit::commands::uaa

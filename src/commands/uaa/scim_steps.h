@@ -1,0 +1,88 @@
+#pragma once
+// Steps shared by the uaa commands that manage OAuth clients and users over
+// SCIM: the argument check, the SCIM client of the current target, reading
+// list and number flags, the JSON output and the completion of the argument.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "cli/command.h"
+#include "global/global.h"
+#include "json/json.h"
+#include "uaa/scim.h"
+#include "uaac/targets.h"
+
+namespace zorvit::commands::uaa {
+
+// The current target and a SCIM client that sends its current context's token.
+struct ScimSession {
+  uaac::CurrentTarget current;
+  std::unique_ptr<zorvit::uaa::Scim> scim;
+
+  // The target's service instance name in the entity-name colour, for messages.
+  std::string InstanceName() const;
+};
+
+// Takes the current target (the store fails the command when there is none)
+// and makes its SCIM client; fails the command when the client cannot be made.
+ScimSession OpenScim();
+
+// Before step of the commands that name one client or user: "Incorrect Usage"
+// unless exactly one argument was given.
+cli::StepResult RequireOneArgument(cli::Context& context);
+
+// The record of a command that names one client or user as its `argument`:
+// RequireOneArgument before `action`, and completion by ArgumentThenFlags.
+cli::Command OneArgumentCommand(std::string name, std::string shortName, std::string usage,
+                                std::string argument, std::vector<cli::Flag> flags,
+                                cli::Step action);
+
+// A list flag's value split at every run of commas and white space; an empty
+// value gives no list. Nothing else is trimmed, so a separator at either end
+// gives an empty element there.
+std::vector<std::string> SplitList(std::string_view value);
+
+// A number given as a text flag: 0 when empty, else its decimal value. Fails
+// the command with "Invalid value. REASON" when it is not a whole number.
+std::int64_t ReadNumber(const std::string& value);
+
+// Ends the command with the error's text unchanged, when there is an error.
+void FailOn(const base::Status& status);
+
+template <class T>
+T ValueOrFail(base::Result<T> result) {
+  if (!result) global::UI->Failed("%s", result.error());
+  return std::move(*result);
+}
+
+// Says `value` as JSON indented by one space per level.
+void SayJson(const json::OrderedJson& value);
+
+// A listing's JSON: an array of the records, or null when the server's answer
+// held no list.
+template <class Record>
+json::OrderedJson ListJson(const std::optional<std::vector<Record>>& records) {
+  if (!records) return nullptr;
+  json::OrderedJson list = json::OrderedJson::array();
+  for (const Record& record : *records) list.push_back(zorvit::uaa::ToJson(record));
+  return list;
+}
+
+// The paging flags of the listings: `start` (0) and `count` (100).
+std::vector<cli::Flag> PagingFlags();
+
+// Completion of a command whose one argument cannot be guessed: until it is
+// typed, the hint "Enter: ARGUMENT" and "_" (so the shell completes nothing);
+// after it, the names of `flags` not given yet.
+cli::CompletionStep ArgumentThenFlags(std::string argument, std::vector<cli::Flag> flags);
+
+// Completion that offers the names of `flags` not given yet.
+cli::CompletionStep FlagsOnly(std::vector<cli::Flag> flags);
+
+}  // namespace zorvit::commands::uaa

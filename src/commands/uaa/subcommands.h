@@ -1,0 +1,17 @@
+#pragma once
+// The subcommands of `zorvit uaa` that log in to UAA instances and choose
+// among the stored targets.
+
+#include "cli/command.h"
+
+namespace zorvit::commands::uaa {
+
+// `uaa login UAA_INSTANCE CLIENT_ID [USERNAME]`: a token by the client
+// credentials grant, or by the password grant when a user name is given.
+cli::Command LoginCommand();
+// `uaa target [ID]`: shows the current target, after selecting row ID.
+cli::Command TargetCommand();
+// `uaa targets`: lists every target and context.
+cli::Command TargetsCommand();
+
+}  // namespace zorvit::commands::uaa

@@ -1,0 +1,29 @@
+#include "commands/uaa/user/users_command.h"
+
+#include "cli/context.h"
+#include "commands/uaa/scim_steps.h"
+
+namespace zorvit::commands::uaa::user {
+namespace {
+
+cli::StepResult ListUsers(cli::Context& context) {
+  std::int64_t start = context.Int("start");
+  std::int64_t count = context.Int("count");
+  ScimSession session = OpenScim();
+  SayJson(ListJson(ValueOrFail(session.scim->GetUsers(start, count))));
+  return std::nullopt;
+}
+
+}  // namespace
+
+cli::Command UsersCommand() {
+  cli::Command command;
+  command.name = "users";
+  command.usage = "List user accounts on the targeted Zorvit UAA instance";
+  command.flags = PagingFlags();
+  command.action = ListUsers;
+  command.completion = FlagsOnly(PagingFlags());
+  return command;
+}
+
+}  // namespace zorvit::commands::uaa::user

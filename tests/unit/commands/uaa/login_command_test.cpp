@@ -1,0 +1,315 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/flag_parser.h"
+#include "commands/helpers/uaa.h"
+#include "commands/uaa/subcommands.h"
+#include "fakes/fake_targets.h"
+#include "fakes/fake_ui.h"
+#include "global/global.h"
+#include "uaa/info.h"
+#include "uaa/token_issuer.h"
+
+namespace zorvit::commands::uaa {
+namespace {
+
+namespace lib = zorvit::uaa;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// What the fakes below saw, in order.
+struct Log {
+  std::vector<std::string> events;
+  fakes::FakeUI* ui = nullptr;
+  void add(std::string event) {
+    events.push_back(event + " (after " + std::to_string(ui->prompts.size()) + " prompts)");
+  }
+};
+
+class FakeUaaHelper : public helpers::UaaInterface {
+ public:
+  explicit FakeUaaHelper(Log& log) : log_(log) {}
+  std::optional<json::Json> credentials = json::Json{{"uri", "https://uaa.example.com"}};
+
+  std::string AskForAdminClientSecret(const cli::Context&) override {
+    ADD_FAILURE() << "unexpected AskForAdminClientSecret";
+    return "";
+  }
+  helpers::UaaInstance FetchInstance(const std::string& name) override {
+    log_.add("FetchInstance " + name);
+    if (name != "uaa-one") global::UI->Failed("Zorvit UAA service instance %s not found", name);
+    return {cf::Item{"uaa-one", "i1", "/v2/service_instances/i1"}, credentials};
+  }
+
+ private:
+  Log& log_;
+};
+
+class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
+ public:
+  explicit FakeInfoClientFactory(Log& log) : log_(log) {}
+  std::optional<std::string> newError;
+  base::Status serverError;
+
+  base::Result<std::unique_ptr<lib::InfoClient>> New(const std::string& url, bool skip,
+                                                     const std::string& ca) override {
+    log_.add(base::Sprintf("info client %s skip=%v ca=%s", url, skip, ca));
+    if (newError) return base::Error{*newError};
+    return std::unique_ptr<lib::InfoClient>(std::make_unique<Client>(*this));
+  }
+
+ private:
+  struct Client : lib::InfoClient {
+    explicit Client(FakeInfoClientFactory& factory) : factory(factory) {}
+    base::Status Server() override {
+      factory.log_.add("probe");
+      return factory.serverError;
+    }
+    FakeInfoClientFactory& factory;
+  };
+  Log& log_;
+};
+
+class FakeTokenIssuerFactory : public lib::TokenIssuerFactoryInterface {
+ public:
+  explicit FakeTokenIssuerFactory(Log& log) : log_(log) {}
+  std::optional<std::string> newError;
+  base::Result<lib::TokenResponse> answer = lib::TokenResponse{"bearer", "access", "refresh"};
+
+  base::Result<std::unique_ptr<lib::TokenIssuer>> New(const std::string& target,
+                                                      const std::string& clientID,
+                                                      const std::string& secret, bool skip,
+                                                      const std::string& ca) override {
+    log_.add(
+        base::Sprintf("issuer %s %s secret=%s skip=%v ca=%s", target, clientID, secret, skip, ca));
+    if (newError) return base::Error{*newError};
+    return std::unique_ptr<lib::TokenIssuer>(std::make_unique<Issuer>(*this));
+  }
+
+ private:
+  struct Issuer : lib::TokenIssuer {
+    explicit Issuer(FakeTokenIssuerFactory& factory) : factory(factory) {}
+    base::Result<lib::TokenResponse> ClientCredentialsGrant(
+        const std::vector<std::string>& scopes) override {
+      factory.log_.add("client credentials grant [" + base::Join(scopes, "|") + "]");
+      return factory.answer;
+    }
+    base::Result<lib::TokenResponse> PasswordGrant(
+        const std::string& username, const std::string& password,
+        const std::vector<std::string>& scopes) override {
+      factory.log_.add("password grant " + username + " " + password + " [" +
+                       base::Join(scopes, "|") + "]");
+      return factory.answer;
+    }
+    base::Result<lib::TokenResponse> RequestToken(lib::Values,
+                                                  const std::vector<std::string>&) override {
+      ADD_FAILURE() << "unexpected RequestToken";
+      return base::Error{"unexpected"};
+    }
+    FakeTokenIssuerFactory& factory;
+  };
+  Log& log_;
+};
+
+class LoginCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto ui = std::make_unique<fakes::FakeUI>();
+    ui_ = log_.ui = ui.get();
+    auto targets = std::make_unique<fakes::FakeTargets>();
+    targets_ = targets.get();
+    auto helper = std::make_unique<FakeUaaHelper>(log_);
+    helper_ = helper.get();
+    auto info = std::make_unique<FakeInfoClientFactory>(log_);
+    info_ = info.get();
+    auto issuer = std::make_unique<FakeTokenIssuerFactory>(log_);
+    issuer_ = issuer.get();
+    slots_.ui.emplace(global::UI, std::move(ui));
+    slots_.targets.emplace(uaac::Targets, std::move(targets));
+    slots_.helper.emplace(helpers::Uaa, std::move(helper));
+    slots_.info.emplace(lib::InfoClientFactory, std::move(info));
+    slots_.issuer.emplace(lib::TokenIssuerFactory, std::move(issuer));
+  }
+
+  // Runs `uaa login` with `words` as the parser would: flags first, then
+  // the before step and the action. Gives the before step's error, if any.
+  cli::StepResult login(std::vector<std::string> words, bool completion = false) {
+    command_ = LoginCommand();
+    cli::ParsedFlags parsed = cli::ParseFlags(command_.flags, cli::RearrangeLeafWords(words));
+    EXPECT_FALSE(parsed.failure) << *parsed.failure;
+    context_.emplace(app_, parsed.flags, parsed.args, nullptr, completion);
+    context_->setCommand(&command_);
+    if (completion) {
+      command_.completion(*context_);
+      return std::nullopt;
+    }
+    if (cli::StepResult error = command_.before(*context_)) return error;
+    return command_.action(*context_);
+  }
+
+  // Runs a login that is expected to end through UI Failed; gives its message.
+  std::string failedLogin(std::vector<std::string> words) {
+    EXPECT_THROW(login(std::move(words)), base::QuietExit);
+    return ui_->failures.empty() ? "" : ui_->failures.back();
+  }
+
+  Log log_;
+  fakes::FakeUI* ui_ = nullptr;
+  fakes::FakeTargets* targets_ = nullptr;
+  FakeUaaHelper* helper_ = nullptr;
+  FakeInfoClientFactory* info_ = nullptr;
+  FakeTokenIssuerFactory* issuer_ = nullptr;
+
+ private:
+  struct Slots {
+    std::optional<base::ScopedReplace<terminal::UI>> ui;
+    std::optional<base::ScopedReplace<uaac::TargetsInterface>> targets;
+    std::optional<base::ScopedReplace<helpers::UaaInterface>> helper;
+    std::optional<base::ScopedReplace<lib::InfoClientFactoryInterface>> info;
+    std::optional<base::ScopedReplace<lib::TokenIssuerFactoryInterface>> issuer;
+  } slots_;
+  cli::App app_;
+  cli::Command command_;
+  std::optional<cli::Context> context_;
+};
+
+TEST_F(LoginCommandTest, TakesTwoOrThreeArguments) {
+  for (std::vector<std::string> words :
+       {std::vector<std::string>{}, {"uaa-one"}, {"uaa-one", "admin", "bob", "extra"}}) {
+    cli::StepResult error = login(words);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "Incorrect Usage");
+    EXPECT_EQ(error->status, 1);
+  }
+  EXPECT_THAT(log_.events, IsEmpty());
+}
+
+TEST_F(LoginCommandTest, ClientCredentialsAsksForTheSecretAfterTheProbe) {
+  ui_->answers = {"s3cret"};
+  EXPECT_FALSE(login({"uaa-one", "admin", "--skip-ssl-validation", "--ca-cert", "/ca.pem"}));
+
+  EXPECT_THAT(
+      log_.events,
+      ElementsAre("FetchInstance uaa-one (after 0 prompts)",
+                  "info client https://uaa.example.com skip=true ca=/ca.pem (after 0 prompts)",
+                  "probe (after 0 prompts)",
+                  "issuer https://uaa.example.com admin secret=s3cret skip=true ca=/ca.pem "
+                  "(after 1 prompts)",
+                  "client credentials grant [] (after 1 prompts)"));
+  EXPECT_THAT(ui_->PromptTexts(), ElementsAre("Client Secret"));
+  EXPECT_EQ(ui_->prompts[0].kind, fakes::FakeUI::Kind::kPassword);
+  EXPECT_THAT(targets_->calls, ElementsAre("SetCurrent https://uaa.example.com", "PrintCurrent"));
+  const fakes::FakeTargets::Login& stored = targets_->logins.at(0);
+  EXPECT_EQ(stored.cfInstanceURL, "/v2/service_instances/i1");
+  EXPECT_TRUE(stored.skipSslVerify);
+  EXPECT_EQ(stored.caCertFile, "/ca.pem");
+  EXPECT_EQ(stored.tr.Access, "access");
+}
+
+TEST_F(LoginCommandTest, PasswordGrantAsksForTheSecretThenThePassword) {
+  ui_->answers = {"s3cret", "pa55"};
+  EXPECT_FALSE(login({"uaa-one", "app", "bob"}));
+  EXPECT_THAT(ui_->PromptTexts(), ElementsAre("Client Secret", "User Password"));
+  EXPECT_EQ(ui_->prompts[1].kind, fakes::FakeUI::Kind::kPassword);
+  EXPECT_EQ(log_.events.back(), "password grant bob pa55 [] (after 2 prompts)");
+  EXPECT_THAT(targets_->calls, ElementsAre("SetCurrent https://uaa.example.com", "PrintCurrent"));
+}
+
+TEST_F(LoginCommandTest, FlagsSpareThePrompts) {
+  EXPECT_FALSE(login({"uaa-one", "app", "bob", "-s", "s3cret", "-p", "pa55"}));
+  EXPECT_THAT(ui_->prompts, IsEmpty());
+  EXPECT_EQ(log_.events.back(), "password grant bob pa55 [] (after 0 prompts)");
+}
+
+TEST_F(LoginCommandTest, ScopesAreSplitAtEveryCommaAndNotTrimmed) {
+  struct Case {
+    std::string flag;
+    std::string asked;
+  } cases[] = {
+      {"a,b", "[a|b]"}, {"a, b", "[a| b]"}, {"a,,b", "[a||b]"}, {"one", "[one]"}, {"", "[]"},
+  };
+  for (const Case& c : cases) {
+    log_.events.clear();
+    EXPECT_FALSE(login({"uaa-one", "admin", "--secret", "x", "--scope", c.flag}));
+    EXPECT_EQ(log_.events.back(), "client credentials grant " + c.asked + " (after 0 prompts)");
+  }
+}
+
+TEST_F(LoginCommandTest, AFailedProbeStopsBeforeAnyPrompt) {
+  info_->serverError = base::Error{"Invalid status response: 404"};
+  ui_->answers = {"s3cret"};
+  EXPECT_EQ(failedLogin({"uaa-one", "admin"}), "Invalid status response: 404");
+  EXPECT_THAT(ui_->prompts, IsEmpty());
+  EXPECT_THAT(targets_->calls, IsEmpty());
+}
+
+TEST_F(LoginCommandTest, FailuresEndTheLoginWithTheirTextAndStoreNothing) {
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::string failure;
+  } cases[] = {
+      {"unknown instance", [] {}, "Zorvit UAA service instance nope not found"},
+      {"unreadable CA file for the probe",
+       [this] { info_->newError = "open /ca.pem: no such file or directory"; },
+       "open /ca.pem: no such file or directory"},
+      {"unreadable CA file for the issuer",
+       [this] { issuer_->newError = "open /ca.pem: no such file or directory"; },
+       "open /ca.pem: no such file or directory"},
+      {"refused grant", [this] { issuer_->answer = base::Error{"Invalid status response: 401"}; },
+       "Invalid status response: 401"},
+  };
+  for (const Case& c : cases) {
+    info_->newError.reset();
+    issuer_->newError.reset();
+    issuer_->answer = lib::TokenResponse{};
+    c.arrange();
+    std::string instance = c.name == "unknown instance" ? "nope" : "uaa-one";
+    EXPECT_EQ(failedLogin({instance, "admin", "-s", "x"}), c.failure) << c.name;
+    EXPECT_THAT(targets_->calls, IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(LoginCommandTest, CredentialsWithoutAURIStopTheLogin) {
+  for (std::optional<json::Json> credentials :
+       {std::optional<json::Json>{}, std::optional<json::Json>{json::Json::object()},
+        std::optional<json::Json>{json::Json{{"uri", ""}}},
+        std::optional<json::Json>{json::Json{{"uri", 7}}},
+        std::optional<json::Json>{json::Json{{"uri", nullptr}}}}) {
+    helper_->credentials = credentials;
+    EXPECT_EQ(failedLogin({"uaa-one", "admin", "-s", "x"}),
+              "Zorvit UAA service instance uaa-one has no \"uri\" in its credentials");
+  }
+  EXPECT_THAT(ui_->prompts, IsEmpty());
+  EXPECT_THAT(targets_->calls, IsEmpty());
+}
+
+TEST_F(LoginCommandTest, NeverShowsTheSecretOrPassword) {
+  ui_->answers = {"s3cret", "pa55"};
+  login({"uaa-one", "app", "bob"});
+  EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("s3cret")));
+  EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("pa55")));
+}
+
+TEST_F(LoginCommandTest, CompletionOffersTheClientAndUserPlaceholdersThenTheFlags) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string printed;
+  } cases[] = {
+      {{"uaa-one"}, "Enter: CLIENT_ID\n_\n"},
+      {{"uaa-one", "admin"},
+       "[USERNAME]\n--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"},
+      {{"uaa-one", "admin", "bob", "-s", "x"},
+       "--ca-cert\n--skip-ssl-validation\n--scope\n--password\n-p\n"},
+  };
+  for (const Case& c : cases) {
+    ui_->said.clear();
+    ui_->saidPlain.clear();
+    login(c.words, /*completion=*/true);
+    EXPECT_EQ(ui_->Output(), c.printed);
+  }
+  EXPECT_THAT(log_.events, IsEmpty());
+}
+
+}  // namespace
+}  // namespace zorvit::commands::uaa

@@ -1,0 +1,110 @@
+#include "json/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/json.h"
+
+namespace zorvit::json {
+namespace {
+
+// What a strict parser says of `text`: valid JSON, nothing after it.
+bool strictlyValid(const std::string& text) {
+  return !Json::parse(text, nullptr, /*allow_exceptions=*/false).is_discarded();
+}
+
+// The scanner accepts exactly the texts a strict parser accepts.
+TEST(ScannerTest, SkipAcceptsWhatAStrictParserAccepts) {
+  const std::string texts[] = {
+      "{}",
+      "[]",
+      " [ ] ",
+      "null",
+      "true",
+      "false",
+      "0",
+      "-0",
+      "1.5e-3",
+      "1E+9",
+      "-12.0",
+      R"({"a":[1,{"b":null}],"c":"d"})",
+      R"(["\u00e9\ud83d\ude00\n\"\\\/"])",
+      "\"caf\xc3\xa9\"",
+      std::string(5000, '[') + std::string(5000, ']'),
+      // and what it refuses
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "{\"a\"}",
+      "{\"a\":}",
+      "{,}",
+      "[1 2]",
+      "{\"a\":1,}",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "1e",
+      "+1",
+      "tru",
+      "nul",
+      "\"\\x\"",
+      "\"\\u12\"",
+      "\"a\nb\"",
+      "\"\xff\"",
+      "\"\xc0\xaf\"",
+      R"("\udc00")",
+      R"("\ud800")",
+      R"("\ud800x")",
+      "[] []",
+      "{} x",
+      "\"abc",
+      "[\"a\",",
+      std::string(5000, '[') + std::string(4999, ']'),
+  };
+  for (const std::string& text : texts) {
+    Scanner in(text);
+    bool scanned = in.Skip() && in.AtEnd();
+    EXPECT_EQ(scanned, strictlyValid(text)) << text.substr(0, 40);
+  }
+}
+
+TEST(ScannerTest, ReadsTextsAsAParserDecodesThem) {
+  const std::string texts[] = {R"("plain")",           R"("a\"b\\c\/d\b\f\n\r\t")",
+                               R"("\u00e9\u20ac")",    R"("\ud83d\ude00 and \u0000")",
+                               "\"\xe2\x82\xac raw\"", R"("")"};
+  for (const std::string& text : texts) {
+    Scanner in(text);
+    std::string out;
+    ASSERT_TRUE(in.ReadString(out) && in.AtEnd()) << text;
+    EXPECT_EQ(out, Json::parse(text).get<std::string>()) << text;
+  }
+}
+
+TEST(ScannerTest, ObjectsAndArraysGiveMembersAndElementsInOrder) {
+  Scanner in(R"( {"a": ["x", "y"], "b": {"deep": [1, 2]}, "c": "z"} )");
+  std::string seen;
+  bool ok = in.ReadObject([&](const std::string& key) {
+    seen += key + ":";
+    if (key == "a") {
+      return in.ReadArray([&] {
+        std::string element;
+        if (!in.ReadString(element)) return false;
+        seen += element;
+        return true;
+      });
+    }
+    return in.Skip();
+  });
+  EXPECT_TRUE(ok && in.AtEnd());
+  EXPECT_EQ(seen, "a:xyb:c:");
+
+  Scanner wrong(R"({"a": 1})");
+  EXPECT_FALSE(wrong.ReadArray([] { return true; }));
+  EXPECT_FALSE(wrong.AtEnd());  // a failure is final
+}
+
+}  // namespace
+}  // namespace zorvit::json
