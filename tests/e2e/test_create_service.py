@@ -2,14 +2,9 @@
 end against the fake cf and a fake UAA over TLS (the Cloud Controller body,
 the OAuth client set up, what the user sees), the failures, and completion."""
 import json
-import os
-import pty
-import re
-import select
-import time
 import unittest
 
-from harness import BINARY, Run, ZorvitTestCase  # puts the fakes on the import path
+from harness import ZorvitTestCase, plain  # puts the fakes on the import path
 from test_cf_command import API, USER, h
 
 import uaa_server  # noqa: E402
@@ -53,10 +48,6 @@ def info(name: str, credentials) -> str:
     """What the closing steps print for the new instance."""
     return (f"Getting info for service instance {name}\n" +
             json.dumps(credentials, indent=2, sort_keys=True) + "\n")
-
-
-def plain(text: str) -> str:
-    return re.sub(r"\x1b\[[0-9;]*m", "", text)
 
 
 class CreateServiceTestCase(ZorvitTestCase):
@@ -107,35 +98,11 @@ class CreateServiceTestCase(ZorvitTestCase):
     def create(self, *args, **kwargs):
         return self.zorvit("create-service", *args, **kwargs)
 
-    def create_on_terminal(self, *args, dialogue=(), timeout=60):
-        """Runs create-service on a pseudo-terminal and types each answer of
-        `dialogue` ((prompt, answer) pairs) once its prompt has shown, so that
-        nothing is typed ahead while echo is still on. Returns everything the
-        terminal showed as stdout."""
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(self.tmp)
-            os.execve(BINARY, [BINARY, "create-service", *args], self.env)
-        output, since, pending = b"", 0, list(dialogue)
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if select.select([fd], [], [], 0.1)[0]:
-                try:
-                    chunk = os.read(fd, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                output += chunk
-            shown = plain(output[since:].decode(errors="replace"))
-            if pending and shown.endswith(pending[0][0] + "> "):
-                os.write(fd, (pending.pop(0)[1] + "\n").encode())
-                since = len(output)
-        _, status = os.waitpid(pid, 0)
-        os.close(fd)
-        self.assertEqual(pending, [], output)
-        return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
-                   os.waitstatus_to_exitcode(status))
+    def create_on_terminal(self, *args, answers=()):
+        """create-service on a pseudo-terminal, each answer typed once its
+        question shows (so nothing is typed, and echoed, ahead of it)."""
+        return self.zorvit_pty("create-service", *args, answers=answers, prompt="> ",
+                               timeout=60)
 
     def ca(self):
         return ("--ca-cert", self.uaa.ca_file)
@@ -281,9 +248,7 @@ class AcsTest(CreateServiceTestCase):
     def test_on_a_terminal_everything_missing_is_asked_for(self):
         run = self.create_on_terminal(
             "zorvit-acs", "Free", "my-acs", "my-uaa", *self.ca(),
-            dialogue=[("Admin Client Secret", ADMIN_SECRET),
-                      ("Verify Admin Client Secret", ADMIN_SECRET), ("Client ID", "my-client"),
-                      ("Client Secret", CLIENT_SECRET), ("Verify Client Secret", CLIENT_SECRET)])
+            answers=[ADMIN_SECRET, ADMIN_SECRET, "my-client", CLIENT_SECRET, CLIENT_SECRET])
         self.assertEqual(run.status, 0, run.stdout)
         token = self.assert_first_acs_instance()
         self.assertEqual(plain(run.stdout), self.expected(token).replace(
@@ -432,7 +397,7 @@ class HandlersTest(CreateServiceTestCase):
         self.add_client(authorities=["uaa.none"])
         run = self.create_on_terminal(
             "zorvit-analytics-runtime", "Free", "rt", "my-uaa", "my-asset", "-c", "my-client",
-            dialogue=[("Client Secret", CLIENT_SECRET), ("Verify Client Secret", CLIENT_SECRET)])
+            answers=[CLIENT_SECRET, CLIENT_SECRET])
         self.assertEqual(run.status, 0, run.stdout)
         self.assertIn(self.client_lines(new=False) +
                       "\nClient Secret> \n\nVerify Client Secret> \n\n" + CREATING % "rt",
@@ -460,9 +425,7 @@ class HandlersTest(CreateServiceTestCase):
     def test_uaa_asks_for_the_new_admin_secret_twice(self):
         run = self.create_on_terminal(
             "zorvit-uaa", "Free", "new-uaa",
-            dialogue=[("Admin Client Secret", "one"), ("Verify Admin Client Secret", "two"),
-                      ("Admin Client Secret", ADMIN_SECRET),
-                      ("Verify Admin Client Secret", ADMIN_SECRET)])
+            answers=["one", "two", ADMIN_SECRET, ADMIN_SECRET])
         self.assertEqual(run.status, 0, run.stdout)
         self.assertTrue(plain(run.stdout).startswith(
             "\n" + "\nAdmin Client Secret> \n\nVerify Admin Client Secret> \n" * 2 +
@@ -517,6 +480,13 @@ class FailuresTest(CreateServiceTestCase):
                 self.assertTrue(run.stdout.endswith(f"\nFAILED\n{message}\n"), run.stdout)
                 self.assertEqual(self.created(), [])
                 self.assert_left_clean()
+
+    def test_a_refused_client_read_fails_with_the_servers_reason(self):
+        self.uaa.inject("/oauth/clients/my-client", status=401, method="GET",
+                        body={"error": "unauthorized", "error_description": "Bad credentials"})
+        self.assert_fails(["zorvit-asset", "Free", "a", "my-uaa", "-c", "my-client"],
+                          "\nChecking if client my-client exists on service instance my-uaa\n"
+                          "FAILED\nInvalid status response: 401. Bad credentials\n")
 
     def test_dependent_services_need_an_existing_client(self):
         self.assert_fails(

@@ -34,9 +34,9 @@ struct OAuthClient {
   // Empty for a client that exists already.
   std::string secret;
   // The record the server holds; none for a client still to be created.
-  std::optional<uaa::Client> existing;
+  std::optional<zorvit::uaa::Client> existing;
   // Bound to the current UAA target and context.
-  std::unique_ptr<uaa::Scim> scim;
+  std::unique_ptr<zorvit::uaa::Scim> scim;
 };
 
 // The "client-id" flag when not empty, else asked ("Client ID"); fails when
@@ -85,7 +85,7 @@ void CreateOrUpdateClient(const OAuthClient& client, const cf::Item& uaaInstance
                           const std::vector<std::string>& authorities);
 
 // The record of a client that does not exist yet, before the service's additions.
-uaa::Client NewClientRecord(const std::string& id, const std::string& secret);
+zorvit::uaa::Client NewClientRecord(const std::string& id, const std::string& secret);
 
 // The closing steps of every handler: refreshes the cached service instances of
 // the current space, then prints the new instance's credentials.

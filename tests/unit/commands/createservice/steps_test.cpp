@@ -9,43 +9,50 @@
 #include "cli/flag_parser.h"
 #include "commands/createservice/create_service_command.h"
 #include "commands/createservice/provisioning_fakes.h"
+#include "commands/uaa/fake_scim.h"
+#include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 #include "global/global.h"
 
 namespace zorvit::commands::createservice {
 namespace {
 
-using testing::FakeScimFactory;
-using testing::FakeTargets;
+using fakes::FakeTargets;
+using uaa::fakes::FakeScim;
+using uaa::fakes::FakeScimFactory;
+using uaa::fakes::ScimRecord;
+namespace lib = zorvit::uaa;
 using testing::FakeTokenIssuerFactory;
 using testing::FakeUaaHelper;
-using testing::ScimServer;
 
 const cf::Item kUaaItem{"my-uaa", "uaa-guid", "/v2/service_instances/uaa-guid"};
 const cf::Item kOtherUaaItem{"other-uaa", "other-guid", "/v2/service_instances/other-guid"};
 constexpr const char* kUaaURL = "https://uaa.example.com";
 
-std::string Encoded(const uaa::Client& client) {
-  return json::Encode(uaa::ToJson(client));
+std::string Encoded(const lib::Client& client) {
+  return json::Encode(lib::ToJson(client));
 }
 
 class StepsTest : public ::testing::Test {
  protected:
   StepsTest()
-      : server_(std::make_shared<ScimServer>()),
-        ui_(global::UI, std::make_unique<fakes::FakeUI>()),
+      : ui_(global::UI, std::make_unique<fakes::FakeUI>()),
         targets_(uaac::Targets, std::make_unique<FakeTargets>()),
-        scimFactory_(uaa::ScimFactory, std::make_unique<FakeScimFactory>(server_)),
-        issuers_(uaa::TokenIssuerFactory, std::make_unique<FakeTokenIssuerFactory>()),
+        scimFactory_(zorvit::uaa::ScimFactory, std::make_unique<FakeScimFactory>()),
+        issuers_(lib::TokenIssuerFactory, std::make_unique<FakeTokenIssuerFactory>()),
         uaaHelper_(helpers::Uaa, std::make_unique<FakeUaaHelper>()) {
     uaaHelper().instance = {kUaaItem, json::Json{{"uri", kUaaURL}, {"issuerId", "issuer"}}};
   }
 
   fakes::FakeUI& ui() { return static_cast<fakes::FakeUI&>(*global::UI); }
   FakeTargets& targets() { return static_cast<FakeTargets&>(*uaac::Targets); }
-  FakeScimFactory& scimFactory() { return static_cast<FakeScimFactory&>(*uaa::ScimFactory); }
+  FakeScimFactory& scimFactory() {
+    return static_cast<FakeScimFactory&>(*zorvit::uaa::ScimFactory);
+  }
+  // The fake server's clients and what it was asked.
+  ScimRecord& server() { return *scimFactory().record; }
   FakeTokenIssuerFactory& issuers() {
-    return static_cast<FakeTokenIssuerFactory&>(*uaa::TokenIssuerFactory);
+    return static_cast<FakeTokenIssuerFactory&>(*lib::TokenIssuerFactory);
   }
   FakeUaaHelper& uaaHelper() { return static_cast<FakeUaaHelper&>(*helpers::Uaa); }
 
@@ -77,22 +84,20 @@ class StepsTest : public ::testing::Test {
     }
   }
 
-  OAuthClient Client(std::optional<uaa::Client> existing, std::string secret = "") {
+  OAuthClient Client(std::optional<lib::Client> existing, std::string secret = "") {
     OAuthClient client;
     client.id = "my-client";
     client.secret = std::move(secret);
     client.existing = std::move(existing);
-    client.scim = std::make_unique<testing::FakeScim>(server_);
+    client.scim = std::make_unique<FakeScim>(scimFactory().record);
     return client;
   }
-
-  std::shared_ptr<ScimServer> server_;
 
  private:
   base::ScopedReplace<terminal::UI> ui_;
   base::ScopedReplace<uaac::TargetsInterface> targets_;
-  base::ScopedReplace<uaa::ScimFactoryInterface> scimFactory_;
-  base::ScopedReplace<uaa::TokenIssuerFactoryInterface> issuers_;
+  base::ScopedReplace<lib::ScimFactoryInterface> scimFactory_;
+  base::ScopedReplace<lib::TokenIssuerFactoryInterface> issuers_;
   base::ScopedReplace<helpers::UaaInterface> uaaHelper_;
   cli::App app_;
   std::unique_ptr<cli::Context> context_;
@@ -100,18 +105,18 @@ class StepsTest : public ::testing::Test {
 
 TEST_F(StepsTest, ANewClientStartsWithTheStandardRecordAndGetsTheServiceAuthorities) {
   CreateOrUpdateClient(Client(std::nullopt, "s3cret"), kUaaItem, {}, {"a"});
-  ASSERT_EQ(server_->created.size(), 1u);
-  EXPECT_EQ(Encoded(server_->created[0]),
+  EXPECT_EQ(server().calls, std::vector<std::string>{"CreateClient my-client"});
+  ASSERT_EQ(server().clientsWritten.size(), 1u);
+  EXPECT_EQ(Encoded(server().clientsWritten[0]),
             R"({"client_id":"my-client","client_secret":"s3cret","scope":["uaa.none","openid"],)"
             R"("authorized_grant_types":["authorization_code","client_credentials",)"
             R"("refresh_token","password"],"authorities":["openid","uaa.none","uaa.resource","a"],)"
             R"("autoapprove":["openid"]})");
-  EXPECT_TRUE(server_->put.empty());
   EXPECT_EQ(ui().Output(), "\nCreating client my-client on Zorvit UAA instance my-uaa\nOK\n");
 }
 
 TEST_F(StepsTest, AnExistingClientKeepsItsRecordAndGetsEveryAdditionAgain) {
-  uaa::Client existing;
+  lib::Client existing;
   existing.ID = "my-client";
   existing.Name = "Mine";
   existing.Scopes = {"openid"};
@@ -120,17 +125,17 @@ TEST_F(StepsTest, AnExistingClientKeepsItsRecordAndGetsEveryAdditionAgain) {
   existing.AccessTokenTimeout = 600;
 
   CreateOrUpdateClient(Client(existing, "not-sent"), kUaaItem, {"openid", "s"}, {"a"});
-  ASSERT_EQ(server_->put.size(), 1u);
-  EXPECT_EQ(Encoded(server_->put[0]),
+  EXPECT_EQ(server().calls, std::vector<std::string>{"PutClient my-client"});
+  ASSERT_EQ(server().clientsWritten.size(), 1u);
+  EXPECT_EQ(Encoded(server().clientsWritten[0]),
             R"({"client_id":"my-client","name":"Mine","scope":["openid","openid","s"],)"
             R"("authorities":["x","a","a"],"redirect_uri":["https://app.example.com"],)"
             R"("access_token_validity":600})");
-  EXPECT_TRUE(server_->created.empty());
   EXPECT_EQ(ui().Output(), "\nUpdating client my-client on Zorvit UAA instance my-uaa\nOK\n");
 }
 
 TEST_F(StepsTest, AClientTheServerRefusesFailsWithItsErrorUnchanged) {
-  server_->error = "Invalid status response: 409. Client already exists: my-client";
+  server().writeError = "Invalid status response: 409. Client already exists: my-client";
   EXPECT_FALSE(Runs([&] { CreateOrUpdateClient(Client(std::nullopt, "s"), kUaaItem, {}, {}); }));
   EXPECT_EQ(ui().failures, std::vector<std::string>{
                                "Invalid status response: 409. Client already exists: my-client"});
@@ -140,20 +145,20 @@ TEST_F(StepsTest, TheCurrentTargetMustBeTheUaaInstanceOfTheCommandLine) {
   SetCurrentUaa(kOtherUaaItem);
   EXPECT_FALSE(Runs([&] { VerifyClientIDAndSecret(Parse({"-c", "my-client"}), kUaaItem); }));
   EXPECT_EQ(ui().failures, std::vector<std::string>{"Incorrect target UAA, should be my-uaa"});
-  EXPECT_TRUE(scimFactory().made.empty());
-  EXPECT_TRUE(server_->reads.empty());
+  EXPECT_TRUE(scimFactory().madeFor.empty());
+  EXPECT_TRUE(server().calls.empty());
 }
 
 TEST_F(StepsTest, AnExistingClientNeedsNoSecret) {
   SetCurrentUaa(kUaaItem);
-  server_->clients["my-client"].ID = "my-client";
+  server().clients["my-client"].ID = "my-client";
   OAuthClient client = VerifyClientIDAndSecret(Parse({"-c", "my-client"}), kUaaItem);
   EXPECT_EQ(client.id, "my-client");
   EXPECT_EQ(client.secret, "");
   ASSERT_TRUE(client.existing.has_value());
   EXPECT_TRUE(ui().prompts.empty());
-  EXPECT_EQ(scimFactory().made,
-            (std::vector<std::pair<std::string, std::string>>{{kUaaURL, "stored-token"}}));
+  EXPECT_EQ(scimFactory().madeFor,
+            std::vector<std::string>{"https://uaa.example.com bearer stored-token"});
   EXPECT_EQ(ui().Output(),
             "Checking if client my-client exists on service instance my-uaa\n"
             "Client my-client exists. The required authorities will be added to it.\n");
@@ -166,7 +171,7 @@ TEST_F(StepsTest, ANewClientsIDAndSecretAreAskedForWhenNoFlagGivesThem) {
   EXPECT_EQ(client.id, "new-client");
   EXPECT_EQ(client.secret, "s3cret");
   EXPECT_FALSE(client.existing.has_value());
-  EXPECT_EQ(server_->reads, std::vector<std::string>{"new-client"});
+  EXPECT_EQ(server().calls, std::vector<std::string>{"GetClient new-client"});
   EXPECT_EQ(ui().PromptTexts(),
             (std::vector<std::string>{"Client ID", "Client Secret", "Verify Client Secret",
                                       "Client Secret", "Verify Client Secret"}));
@@ -194,19 +199,11 @@ TEST_F(StepsTest, AnEmptyClientIDIsRefusedBeforeTheServerIsAsked) {
   ui().answers = {""};
   EXPECT_FALSE(Runs([&] { VerifyClientIDAndSecret(Parse({}), kUaaItem); }));
   EXPECT_EQ(ui().failures, std::vector<std::string>{"A client ID is required"});
-  EXPECT_TRUE(server_->reads.empty());
-}
-
-TEST_F(StepsTest, AReadErrorOfTheClientFailsWithItsText) {
-  SetCurrentUaa(kUaaItem);
-  server_->error = "Invalid status response: 401. Bad credentials";
-  EXPECT_FALSE(Runs([&] { VerifyClientIDAndSecret(Parse({"-c", "x"}), kUaaItem); }));
-  EXPECT_EQ(ui().failures,
-            std::vector<std::string>{"Invalid status response: 401. Bad credentials"});
+  EXPECT_TRUE(server().calls.empty());
 }
 
 TEST_F(StepsTest, AStoredAdminLoginIsReusedWithoutASecretOrATokenRequest) {
-  targets().stored = {{kUaaURL, "admin"}};
+  targets().known = {{kUaaURL, "admin"}};
   SetCurrentTarget(Parse({}), uaaHelper().instance);
   EXPECT_EQ(targets().calls,
             (std::vector<std::string>{"LookupAndSetCurrent https://uaa.example.com admin",
@@ -216,7 +213,7 @@ TEST_F(StepsTest, AStoredAdminLoginIsReusedWithoutASecretOrATokenRequest) {
 }
 
 TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
-  targets().stored = {{kUaaURL, "someone-else"}, {"https://other.example.com", "admin"}};
+  targets().known = {{kUaaURL, "someone-else"}, {"https://other.example.com", "admin"}};
   SetCurrentTarget(Parse({"--ca-cert", "/ca.pem", "--skip-ssl-validation"}), uaaHelper().instance);
   ASSERT_EQ(issuers().made.size(), 1u);
   const auto& made = issuers().made[0];
@@ -226,11 +223,14 @@ TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
   EXPECT_TRUE(made.skipSslValidation);
   EXPECT_EQ(uaaHelper().asked, 1);
   EXPECT_EQ(targets().calls,
-            (std::vector<std::string>{
-                "LookupAndSetCurrent https://uaa.example.com admin",
-                "SetCurrent https://uaa.example.com /v2/service_instances/uaa-guid true /ca.pem "
-                "access-token",
-                "PrintCurrent"}));
+            (std::vector<std::string>{"LookupAndSetCurrent https://uaa.example.com admin",
+                                      "SetCurrent https://uaa.example.com", "PrintCurrent"}));
+  ASSERT_EQ(targets().logins.size(), 1u);
+  const auto& login = targets().logins[0];
+  EXPECT_EQ(
+      (std::vector<std::string>{login.cfInstanceURL, login.caCertFile, login.tr.Access}),
+      (std::vector<std::string>{"/v2/service_instances/uaa-guid", "/ca.pem", "access-token"}));
+  EXPECT_TRUE(login.skipSslVerify);
 }
 
 TEST_F(StepsTest, ARefusedAdminLoginFailsWithTheIssuersTextAndStoresNothing) {
