@@ -14,37 +14,43 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// Appends ASCII byte `c` as a JSON text holds it: '"', '\\' and control
+// characters escaped, and "<", ">" and "&" too when `htmlSafe`.
+void WriteASCII(std::string& out, unsigned char c, bool htmlSafe) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (c < 0x20 || (htmlSafe && (c == '<' || c == '>' || c == '&'))) {
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+      } else {
+        out += static_cast<char>(c);
+      }
+  }
+}
+
 void WriteText(std::string& out, std::string_view text) {
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        default:
-          if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
+      WriteASCII(out, c, true);
       ++i;
       continue;
     }
@@ -157,6 +163,20 @@ std::string EncodeIndent(const Json& value, std::string_view indent) {
 }
 std::string EncodeIndent(const OrderedJson& value, std::string_view indent) {
   return EncodeAny(value, true, indent);
+}
+
+std::string EscapeStringContent(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      WriteASCII(out, byte, false);
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace zorvit::json

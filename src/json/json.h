@@ -54,4 +54,9 @@ std::string Encode(const OrderedJson& value);
 std::string EncodeIndent(const Json& value, std::string_view indent);
 std::string EncodeIndent(const OrderedJson& value, std::string_view indent);
 
+// `text` as the content of a JSON string, for a text placed between quotation
+// marks in a hand-written body: '"', '\\' and control characters escaped, every
+// other byte copied unchanged.
+std::string EscapeStringContent(std::string_view text);
+
 }  // namespace zorvit::json

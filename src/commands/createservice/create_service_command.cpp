@@ -1,8 +1,94 @@
 #include "commands/createservice/create_service_command.h"
 
-#include "commands/helpers/pending.h"
+#include <string>
+#include <vector>
+
+#include "cf/lookup.h"
+#include "cli/context.h"
+#include "commands/createservice/handlers.h"
+#include "commands/helpers/completions.h"
+#include "global/global.h"
 
 namespace zorvit::commands::createservice {
+namespace {
+
+constexpr const char* kUaaService = "zorvit-uaa";
+constexpr const char* kAnalyticsRuntimeService = "zorvit-analytics-runtime";
+
+std::vector<cli::Flag> createServiceFlags() {
+  return {
+      cli::SecretFlag("admin-secret, a", "The admin client `SECRET`"),
+      cli::TextFlag("client-id, c", "The `CLIENT-ID` to set scopes on"),
+      cli::SecretFlag("client-secret, s", "The `CLIENT-SECRET` for the specified client-id"),
+      cli::SwitchFlag("skip-ssl-validation",
+                      "Do not attempt to validate the target's SSL certificate"),
+      cli::TextFlag("ca-cert",
+                    "Use the given CA certificate `file` to validate the target's SSL certificate"),
+  };
+}
+
+const Handler* findHandler(const std::string& service) {
+  const auto& handlers = CreateServiceHandlers();
+  auto found = handlers.find(service);
+  return found == handlers.end() ? nullptr : &found->second;
+}
+
+// The argument counts come before the registry: an unknown service with too
+// few arguments is a usage error too.
+cli::StepResult checkArguments(cli::Context& context) {
+  std::size_t needed = context.First() == kUaaService ? 3 : 4;
+  if (context.NArg() < needed) return cli::ExitError{"Incorrect Usage", 1};
+  if (findHandler(context.First()) == nullptr) {
+    global::UI->Failed("No handler found for service '%s'", context.First());
+  }
+  return std::nullopt;
+}
+
+cli::StepResult createService(cli::Context& context) {
+  global::UI->Say("");
+  const Handler* handler = findHandler(context.First());
+  if (handler == nullptr) global::UI->Failed("No handler found for service '%s'", context.First());
+  (*handler)(context);
+  return std::nullopt;
+}
+
+// Candidates for the next positional argument, in the order the lookups give them.
+std::vector<std::string> candidates(const cli::Context& context) {
+  const std::string service = context.First();
+  switch (context.NArg()) {
+    case 0:
+      return cf::Lookup->MarketplaceServices();
+    case 1:
+      return cf::Lookup->MarketplaceServicePlans(service);
+    case 2:
+      // A new instance's name cannot be completed; the hint says what to type.
+      return {"Enter: NAME_FOR_NEW_SERVICE_INSTANCE", "_"};
+    case 3:
+      if (service != kUaaService) return cf::Lookup->ZorvitUaaInstances();
+      return {};
+    case 4:
+      if (service == kAnalyticsRuntimeService) return cf::Lookup->ZorvitAssetInstances();
+      return {};
+    case 5:
+      if (service == kAnalyticsRuntimeService) return cf::Lookup->ZorvitTimeseriesInstances();
+      return {};
+    case 6:
+      if (service == kAnalyticsRuntimeService) {
+        return cf::Lookup->ZorvitAnalyticsCatalogInstances();
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+void complete(cli::Context& context) {
+  std::vector<std::string> names = candidates(context);
+  for (const std::string& name : names) global::UI->Say(name);
+  if (names.empty()) helpers::Completions->PrintFlags(context, createServiceFlags());
+}
+
+}  // namespace
 
 cli::Command CreateServiceCommand() {
   cli::Command command;
@@ -12,16 +98,10 @@ cli::Command CreateServiceCommand() {
   command.argsUsage =
       "SERVICE PLAN SERVICE_INSTANCE <UAA_INSTANCE> <ASSET_INSTANCE> <TIMESERIES_INSTANCE> "
       "<ANALYTICS_CATALOG_INSTANCE>";
-  command.flags = {
-      cli::SecretFlag("admin-secret, a", "The admin client `SECRET`"),
-      cli::TextFlag("client-id, c", "The `CLIENT-ID` to set scopes on"),
-      cli::SecretFlag("client-secret, s", "The `CLIENT-SECRET` for the specified client-id"),
-      cli::SwitchFlag("skip-ssl-validation",
-                      "Do not attempt to validate the target's SSL certificate"),
-      cli::TextFlag("ca-cert",
-                    "Use the given CA certificate `file` to validate the target's SSL certificate"),
-  };
-  command.action = helpers::NotAvailableYet("create-service");
+  command.flags = createServiceFlags();
+  command.before = checkArguments;
+  command.action = createService;
+  command.completion = complete;
   return command;
 }
 

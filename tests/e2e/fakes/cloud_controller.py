@@ -27,7 +27,8 @@ references into GUID references, so tests may write names only):
 A service without "orgs" is offered to every org. Lists are answered a page
 at a time as the real one does, "page_size" resources a page (default 1000,
 so that only tests that ask for paging see it) unless the request asks for
-"results-per-page". An instance whose
+"results-per-page". A plan's "credentials" are those of every instance created
+of it (as its broker would give them). An instance whose
 "credentials" is null gives bindings without a "credentials" member, and one
 with a "bind_error" text refuses bindings with that broker error. A "failures" entry, keyed by
 the path with its query (or without it, or a prefix of it ending in "*"), replaces the answer: "stdout" (a text,
@@ -478,9 +479,11 @@ def _create_instance(world, body):
                      f"The service instance name is taken: {request['name']}")
     instance = {"name": request["name"], "space_guid": request["space_guid"],
                 "service_plan_guid": plan["guid"], "guid": str(uuid.uuid4()),
-                "parameters": request.get("parameters"), "credentials": {}}
+                "parameters": request.get("parameters"),
+                "credentials": json.loads(json.dumps(plan.get("credentials", {})))}
     world["service_instances"].append(instance)
-    _event(world, "create", "service_instances", instance, parameters=request.get("parameters"))
+    _event(world, "create", "service_instances", instance, parameters=request.get("parameters"),
+           body=body)
     return Answer(_instance_resource(world, instance), 201)
 
 

@@ -80,6 +80,22 @@ TEST(JsonEncodeTest, TextsAreEscapedAsGoWritesThem) {
   for (const auto& c : cases) EXPECT_EQ(Encode(Json(c.text)), c.want) << c.want;
 }
 
+TEST(JsonEncodeTest, StringContentEscapesOnlyWhatJSONRequires) {
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {R"(my "new" inst\ance)", R"(my \"new\" inst\\ance)"},
+      {"\n\r\t\x01\x1f", R"(\n\r\t\u0001\u001f)"},
+      {"a<b>&c/é\x7f", "a<b>&c/é\x7f"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeStringContent(c.text), c.want);
+    // Between quotation marks it reads back as the text it came from.
+    EXPECT_EQ(Parse("\"" + EscapeStringContent(c.text) + "\""), Json(c.text));
+  }
+}
+
 TEST(JsonEncodeTest, NumbersIntegersAndShortestDoubles) {
   struct Case {
     Json value;
