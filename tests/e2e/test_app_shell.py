@@ -242,6 +242,10 @@ class FallbackTest(ZorvitTestCase):
         self.assertEqual((run.stdout, run.stderr, run.status), (FALLBACK_LINES, "", 0))
         self.assertEqual(self.cf_args(), [["foo", "a", "b"]])
 
+    def test_note_comes_before_what_cf_prints(self):
+        run = self.zorvit("foo", env={"FAKE_CF_STDOUT": "cf speaking\n"})
+        self.assertEqual((run.stdout, run.status), (FALLBACK_LINES + "cf speaking\n", 0))
+
     def test_words_after_the_unknown_one_stay_as_they_are(self):
         self.zorvit("foo", "--bar", "-x", "--", "y")
         self.assertEqual(self.cf_args(), [["foo", "--bar", "-x", "y"]])

@@ -71,6 +71,14 @@ class LoginTest(ZorvitTestCase):
         self.assertEqual((run.stdout, run.stderr, run.status),
                          ("FAILED\nError while logging user in\n", "", 1))
 
+    def test_output_keeps_its_order_around_cf(self):
+        # zorvit's standard output is buffered: the menu must still come
+        # before what cf prints, and the failure after it.
+        run = self.zorvit("login", input="1\n",
+                          env={"FAKE_CF_STDOUT": "API endpoint: x\n", "FAKE_CF_EXIT": "1"})
+        self.assertEqual((run.stdout, run.status),
+                         (MENU + "API endpoint: x\nFAILED\nError while logging user in\n", 1))
+
     def test_cf_gets_the_terminal(self):
         run = self.zorvit_pty("login", "--uk")
         self.assertEqual(run.status, 0)
