@@ -5,10 +5,10 @@
 
 #include "base/files.h"
 #include "base/format.h"
+#include "base/url_encoding.h"
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
 #include "cf/user_info.h"
-#include "uaa/url_encoding.h"
 
 namespace zorvit::cf {
 namespace {
@@ -45,7 +45,7 @@ class LookupImpl : public LookupInterface {
 
   std::optional<Item> InstanceForInstanceName(const std::string& name) override {
     auto items = Curl->GetItems(base::Sprintf("%s/service_instances?q=name:%s",
-                                              CurrentUserInfo().SpaceURL, uaa::QueryEscape(name)));
+                                              CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
     if (!items || items->size() != 1) return std::nullopt;
     return items->front();
   }
@@ -63,7 +63,7 @@ class LookupImpl : public LookupInterface {
     if (plans) {
       for (const Item& plan : *plans) {
         auto found = Curl->GetItems(
-            base::Sprintf("%s?q=service_plan_guid:%s", basePath, uaa::QueryEscape(plan.GUID)));
+            base::Sprintf("%s?q=service_plan_guid:%s", basePath, base::QueryEscape(plan.GUID)));
         if (found) instances.insert(instances.end(), found->begin(), found->end());
       }
     }
@@ -108,7 +108,7 @@ class LookupImpl : public LookupInterface {
     if (!services) {
       // Only the one service is asked for; such a partial list is never cached.
       services = Curl->GetItems(base::Sprintf("%s/services?q=label:%s", CurrentUserInfo().OrgURL,
-                                              uaa::QueryEscape(label)));
+                                              base::QueryEscape(label)));
     }
     auto service = findByName(services, label);
     if (!service) return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "base/base64.h"
 #include "base/format.h"
 #include "base/strings.h"
 
@@ -52,21 +53,8 @@ std::string Md5Hash(const std::string& text) {
   MD5Init(&context);
   MD5Update(&context, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   MD5Final(digest, &context);
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (unsigned char byte : digest) {
-    bits = (bits << 8) | byte;
-    count += 8;
-    while (count >= 6) {
-      count -= 6;
-      out += kAlphabet[(bits >> count) & 0x3F];
-    }
-  }
-  if (count > 0) out += kAlphabet[(bits << (6 - count)) & 0x3F];
-  return out;
+  return base::EncodeBase64URL(
+      std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 const std::string& HomeDir() {

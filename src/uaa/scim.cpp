@@ -2,8 +2,8 @@
 
 #include "base/format.h"
 #include "base/strings.h"
+#include "base/url_encoding.h"
 #include "uaa/http.h"
-#include "uaa/url_encoding.h"
 
 namespace zorvit::uaa {
 namespace {
@@ -27,16 +27,17 @@ class scim : public Scim {
   }
 
   base::Status DeleteClient(const std::string& clientID) override {
-    return Request("DELETE", "/oauth/clients/" + PathEscape(clientID), std::nullopt, {}).error;
+    return Request("DELETE", "/oauth/clients/" + base::PathEscape(clientID), std::nullopt, {})
+        .error;
   }
 
   base::Status DeleteUser(const std::string& userID) override {
-    return Request("DELETE", "/Users/" + PathEscape(userID), std::nullopt, {}).error;
+    return Request("DELETE", "/Users/" + base::PathEscape(userID), std::nullopt, {}).error;
   }
 
   base::Result<std::optional<Client>> GetClient(const std::string& clientID) override {
     ScimResponse response =
-        Request("GET", "/oauth/clients/" + PathEscape(clientID), std::nullopt, {});
+        Request("GET", "/oauth/clients/" + base::PathEscape(clientID), std::nullopt, {});
     if (response.status == 404) return std::optional<Client>();
     if (response.error) return *response.error;
     return std::optional<Client>(ClientFromJson(ParseOrNull(response.body)));
@@ -51,8 +52,8 @@ class scim : public Scim {
   }
 
   base::Result<std::optional<User>> GetUser(const std::string& userName) override {
-    ScimResponse response =
-        Request("GET", "/Users?filter=" + QueryEscape(UserNameFilter(userName)), std::nullopt, {});
+    ScimResponse response = Request(
+        "GET", "/Users?filter=" + base::QueryEscape(UserNameFilter(userName)), std::nullopt, {});
     if (response.status == 404) return std::optional<User>();
     if (response.error) return *response.error;
     auto users = UserResourcesFromJson(ParseOrNull(response.body)).Users;
@@ -68,11 +69,12 @@ class scim : public Scim {
   }
 
   base::Status PutClient(const Client& client) override {
-    return Request("PUT", "/oauth/clients/" + PathEscape(client.ID), ToJson(client), {}).error;
+    return Request("PUT", "/oauth/clients/" + base::PathEscape(client.ID), ToJson(client), {})
+        .error;
   }
 
   base::Status PutUser(const User& user) override {
-    return Request("PUT", "/Users/" + PathEscape(user.ID), ToJson(user),
+    return Request("PUT", "/Users/" + base::PathEscape(user.ID), ToJson(user),
                    {{"If-Match", std::to_string(user.Meta.Version)}})
         .error;
   }

@@ -4,9 +4,9 @@
 #include <functional>
 #include <limits>
 
+#include "base/base64.h"
 #include "base/strings.h"
 #include "json/json.h"
-#include "uaa/base64.h"
 
 namespace zorvit::uaa {
 namespace {
@@ -126,7 +126,7 @@ base::ProcessValue<TokenClaimsFactoryInterface> TokenClaimsFactory(&NewTokenClai
 base::Result<std::string> DecodeSegment(std::string_view seg) {
   std::string padded(seg);
   if (std::size_t rest = padded.size() % 4; rest != 0) padded.append(4 - rest, '=');
-  return DecodeBase64URL(padded);
+  return base::DecodeBase64URL(padded);
 }
 
 base::Status TokenClaims::IsValid() const {

@@ -1,6 +1,6 @@
 #include "uaa/token_issuer.h"
 
-#include "uaa/base64.h"
+#include "base/base64.h"
 #include "uaa/http.h"
 
 namespace zorvit::uaa {
@@ -27,7 +27,7 @@ class tokenIssuer : public TokenIssuer {
         {{"grant_type", {"password"}}, {"username", {username}}, {"password", {password}}}, scopes);
   }
 
-  base::Result<TokenResponse> RequestToken(Values params,
+  base::Result<TokenResponse> RequestToken(base::Values params,
                                            const std::vector<std::string>& scopes) override {
     if (!scopes.empty()) params["scope"] = scopes;  // one field per scope, never joined
     HttpRequest request{
@@ -35,8 +35,8 @@ class tokenIssuer : public TokenIssuer {
         target_ + "/oauth/token",
         {{"Content-Type", "application/x-www-form-urlencoded"},
          {"Accept", "application/json"},
-         {"Authorization", "Basic " + EncodeBase64(clientID_ + ":" + clientSecret_)}},
-        EncodeForm(params)};
+         {"Authorization", "Basic " + base::EncodeBase64(clientID_ + ":" + clientSecret_)}},
+        base::EncodeForm(params)};
     auto response = httpClient_->Do(request);
     if (!response.ok()) return base::Error{response.error()};
     if (response->status >= 400) return base::Error{InvalidStatusText(response->status)};

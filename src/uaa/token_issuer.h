@@ -8,8 +8,8 @@
 
 #include "base/process_value.h"
 #include "base/result.h"
+#include "base/url_encoding.h"
 #include "uaa/token_response.h"
-#include "uaa/url_encoding.h"
 
 namespace zorvit::uaa {
 
@@ -28,7 +28,7 @@ class TokenIssuer {
                                                     const std::vector<std::string>& scopes) = 0;
   // POSTs `params` to "/oauth/token", with one `scope` field per scope when
   // there are any, authorised with the client's identifier and secret.
-  virtual base::Result<TokenResponse> RequestToken(Values params,
+  virtual base::Result<TokenResponse> RequestToken(base::Values params,
                                                    const std::vector<std::string>& scopes) = 0;
 };
 

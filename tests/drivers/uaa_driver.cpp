@@ -247,7 +247,7 @@ int Run(std::vector<std::string> args) {
       if (rest.size() < 4) return Usage();
       return PrintToken((*issuer)->PasswordGrant(rest[2], rest[3], {rest.begin() + 4, rest.end()}));
     }
-    uaa::Values params;
+    base::Values params;
     std::vector<std::string> scopes;
     for (std::size_t i = 2; i < rest.size(); ++i) {
       if (rest[i].rfind("--scope=", 0) == 0) {

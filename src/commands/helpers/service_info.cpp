@@ -5,12 +5,12 @@
 #include "base/format.h"
 #include "base/scope_guard.h"
 #include "base/strings.h"
+#include "base/url_encoding.h"
 #include "base/uuid.h"
 #include "cf/user_info.h"
 #include "global/global.h"
 #include "shell/interrupts.h"
 #include "terminal/color.h"
-#include "uaa/url_encoding.h"
 
 namespace zorvit::commands::helpers {
 namespace {
@@ -28,7 +28,7 @@ void deleteQuietly(const std::string& path) {
 void deleteAppNamed(const std::string& name) {
   shell::HeldInterrupts held;
   auto apps = cf::Curl->GetItems(
-      base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, uaa::QueryEscape(name)));
+      base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
   for (const cf::Item& app : apps.value_or(cf::ItemList{})) (void)cf::Curl->Delete(app.URL);
 }
 

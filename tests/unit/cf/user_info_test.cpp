@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/exit.h"
 #include "cf_test_env.h"
 #include "fakes/fake_ui.h"
-#include "uaa/base64.h"
 
 namespace zorvit::cf {
 namespace {
@@ -20,8 +20,8 @@ using fakes::FakeUI;
 namespace fs = std::filesystem;
 
 std::string token(const std::string& claims) {
-  return uaa::EncodeBase64URL(R"({"alg":"HS256","typ":"JWT"})") + "." +
-         uaa::EncodeBase64URL(claims) + "." + uaa::EncodeBase64URL("signature");
+  return base::EncodeBase64URL(R"({"alg":"HS256","typ":"JWT"})") + "." +
+         base::EncodeBase64URL(claims) + "." + base::EncodeBase64URL("signature");
 }
 
 class CurrentUserInfoTest : public testing::CfEnvironment {
@@ -133,8 +133,8 @@ TEST_F(CurrentUserInfoTest, InvalidTokenFailsWithThePath) {
                                      "bearer ",
                                      "bearer " + token("{}") + ".extra",
                                      "bearer a.b",
-                                     "bearer x." + uaa::EncodeBase64URL("not json") + ".z",
-                                     "bearer x." + uaa::EncodeBase64URL(R"(["list"])") + ".z",
+                                     "bearer x." + base::EncodeBase64URL("not json") + ".z",
+                                     "bearer x." + base::EncodeBase64URL(R"(["list"])") + ".z",
                                      "bearer x.!!!.z"};
   for (const std::string& accessToken : tokens) {
     global::CurrentUserInfo().reset();

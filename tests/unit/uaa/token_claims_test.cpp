@@ -4,13 +4,13 @@
 
 #include <ctime>
 
-#include "uaa/base64.h"
+#include "base/base64.h"
 
 namespace zorvit::uaa {
 namespace {
 
 std::string Token(const std::string& claims) {
-  return "eyJhbGciOiJIUzI1NiJ9." + EncodeBase64URL(claims) + ".signature";
+  return "eyJhbGciOiJIUzI1NiJ9." + base::EncodeBase64URL(claims) + ".signature";
 }
 
 TEST(TokenClaimsTest, DecodesEveryClaim) {
@@ -50,9 +50,9 @@ TEST(TokenClaimsTest, NamesMatchWithoutRegardToCaseAndNullsAreAbsent) {
 }
 
 TEST(TokenClaimsTest, SegmentPadding) {
-  std::string twoShort = EncodeBase64URL(R"({"jti":""})");  // 10 bytes: 14 characters
+  std::string twoShort = base::EncodeBase64URL(R"({"jti":""})");  // 10 bytes: 14 characters
   ASSERT_EQ(twoShort.size() % 4, 2u);
-  std::string padded = EncodeBase64URL(R"({"jti":"a"})") + "=";  // 11 bytes, its own "="
+  std::string padded = base::EncodeBase64URL(R"({"jti":"a"})") + "=";  // 11 bytes, its own "="
   ASSERT_EQ(padded.size() % 4, 0u);
   struct Case {
     std::string token, want;  // want: the jti, or the error

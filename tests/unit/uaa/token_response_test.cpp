@@ -4,8 +4,8 @@
 
 #include <ctime>
 
+#include "base/base64.h"
 #include "base/format.h"
-#include "uaa/base64.h"
 #include "uaa/token_claims.h"
 
 namespace zorvit::uaa {
@@ -13,7 +13,8 @@ namespace {
 
 std::string TokenExpiringIn(std::int64_t seconds) {
   std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-  return "h." + EncodeBase64URL(base::Sprintf(R"({"iat":%d,"exp":%d})", now - 10, now + seconds)) +
+  return "h." +
+         base::EncodeBase64URL(base::Sprintf(R"({"iat":%d,"exp":%d})", now - 10, now + seconds)) +
          ".s";
 }
 

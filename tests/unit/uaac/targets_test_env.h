@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "cf/cf_test_env.h"
 #include "fakes/fake_ui.h"
-#include "uaa/base64.h"
 #include "uaac/targets.h"
 
 namespace zorvit::uaac::testing {
@@ -41,7 +41,7 @@ class ItemCurl : public cf::testing::FakeCurl {
 
 // An access token carrying `claims` (a JSON object); header and signature are not read.
 inline std::string Token(const std::string& claims) {
-  return "eyJhbGciOiJIUzI1NiJ9." + uaa::EncodeBase64URL(claims) + ".sig";
+  return "eyJhbGciOiJIUzI1NiJ9." + base::EncodeBase64URL(claims) + ".sig";
 }
 
 class TargetsTest : public cf::testing::CfEnvironment {

@@ -51,7 +51,7 @@ class FakeTokenIssuerFactory : public zorvit::uaa::TokenIssuerFactoryInterface {
       return base::Error{"unexpected"};
     }
     base::Result<zorvit::uaa::TokenResponse> RequestToken(
-        zorvit::uaa::Values, const std::vector<std::string>&) override {
+        base::Values, const std::vector<std::string>&) override {
       ADD_FAILURE() << "unexpected token request";
       return base::Error{"unexpected"};
     }

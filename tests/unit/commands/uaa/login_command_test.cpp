@@ -101,7 +101,7 @@ class FakeTokenIssuerFactory : public lib::TokenIssuerFactoryInterface {
                        base::Join(scopes, "|") + "]");
       return factory.answer;
     }
-    base::Result<lib::TokenResponse> RequestToken(lib::Values,
+    base::Result<lib::TokenResponse> RequestToken(base::Values,
                                                   const std::vector<std::string>&) override {
       ADD_FAILURE() << "unexpected RequestToken";
       return base::Error{"unexpected"};

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "uaa/base64.h"
-#include "uaa/url_encoding.h"
+#include "base/base64.h"
+#include "base/url_encoding.h"
 
-namespace zorvit::uaa {
+namespace zorvit::base {
 namespace {
 
 TEST(UrlEncodingTest, FormKeysInByteOrderValuesInListOrder) {
@@ -63,4 +63,4 @@ TEST(Base64Test, UrlDecodingNeedsPadding) {
 }
 
 }  // namespace
-}  // namespace zorvit::uaa
+}  // namespace zorvit::base

@@ -1,12 +1,13 @@
 #pragma once
-// Base64 as the token endpoint and access tokens use it.
+// Base64: the standard form (HTTP Basic credentials) and the URL-safe one
+// (access token segments, cache directory names).
 
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
 
-namespace zorvit::uaa {
+namespace zorvit::base {
 
 // The standard alphabet with "=" padding (RFC 4648 section 4).
 std::string EncodeBase64(std::string_view bytes);
@@ -18,4 +19,4 @@ std::string EncodeBase64URL(std::string_view bytes);
 // character, a wrong length or misplaced padding.
 base::Result<std::string> DecodeBase64URL(std::string_view text);
 
-}  // namespace zorvit::uaa
+}  // namespace zorvit::base

@@ -1,12 +1,13 @@
 #pragma once
-// Percent-encoding of form bodies, query values and path segments.
+// Percent-encoding of form bodies, query values and path segments, as the
+// Cloud Controller queries and the UAA requests use it.
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace zorvit::uaa {
+namespace zorvit::base {
 
 // Form fields: each key with its values in order; keys iterate in byte order.
 using Values = std::map<std::string, std::vector<std::string>>;
@@ -23,4 +24,4 @@ std::string PathEscape(std::string_view text);
 // their order, keys and values escaped with QueryEscape.
 std::string EncodeForm(const Values& values);
 
-}  // namespace zorvit::uaa
+}  // namespace zorvit::base

@@ -1,6 +1,6 @@
-#include "uaa/url_encoding.h"
+#include "base/url_encoding.h"
 
-namespace zorvit::uaa {
+namespace zorvit::base {
 namespace {
 
 bool Unreserved(unsigned char c) {
@@ -46,4 +46,4 @@ std::string EncodeForm(const Values& values) {
   return out;
 }
 
-}  // namespace zorvit::uaa
+}  // namespace zorvit::base

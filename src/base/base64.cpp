@@ -1,6 +1,6 @@
-#include "uaa/base64.h"
+#include "base/base64.h"
 
-namespace zorvit::uaa {
+namespace zorvit::base {
 namespace {
 
 constexpr char kStandard[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -69,4 +69,4 @@ base::Result<std::string> DecodeBase64URL(std::string_view text) {
   return out;
 }
 
-}  // namespace zorvit::uaa
+}  // namespace zorvit::base
