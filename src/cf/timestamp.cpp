@@ -132,7 +132,7 @@ std::optional<TimePoint> ParseTimestamp(std::string_view text) {
   if (pos != text.size()) return std::nullopt;
   std::int64_t secs =
       daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-      hour * 3600 + minute * 60 + second - offset;
+      std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second - offset;
   // The clock holds nanoseconds (years 1678 to 2261): an instant beyond that
   // range saturates, so a far-future expiry still reads as far in the future.
   constexpr std::int64_t kLimit = std::numeric_limits<TimePoint::rep>::max() / 1000000000 - 1;

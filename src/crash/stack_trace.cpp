@@ -13,7 +13,7 @@ namespace zorvit::crash {
 namespace {
 
 constexpr std::size_t kFirstBuffer = 1024;
-constexpr std::size_t kBufferLimit = 1024 * 1024;
+constexpr std::size_t kBufferLimit = std::size_t{1024} * 1024;
 
 // "module(mangled+0x12) [0x...]" with the C++ name spelled out when it is known.
 std::string Readable(const char* symbol) {

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "base/process_value.h"
+#include "build_settings.h"
 #include "shell/shell.h"
 #include "terminal/ui.h"
 
 namespace zorvit::global {
 
 inline constexpr const char* kName = "zorvit";
-inline constexpr const char* kVersion = "0.5.1";
+inline constexpr const char* kVersion = settings::kVersion;
 
 // "zorvit-labs-0.5.1-beta", the version text the application shows.
 std::string VersionText();

@@ -23,7 +23,7 @@ void writeAll(int fd, std::string_view text) {
 class BufferedStdout : public Writer {
  public:
   // Large enough for a completion answer of thousands of names in one write.
-  static constexpr std::size_t kLimit = 64 * 1024;
+  static constexpr std::size_t kLimit = std::size_t{64} * 1024;
 
   void Write(std::string_view text) override {
     buffer_ += text;
