@@ -1,6 +1,7 @@
 #include "cf/record_decoder.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "base/format.h"
 
@@ -33,6 +34,33 @@ void RecordDecoder::Integer(std::string_view key, std::int64_t& out) {
   } else {
     Fail(key, "whole number", *member);
   }
+}
+
+void RecordDecoder::Bool(std::string_view key, bool& out) {
+  const json::Json* member = Find(key);
+  if (!member) return;
+  if (member->is_boolean()) {
+    out = member->get<bool>();
+  } else {
+    Fail(key, "boolean", *member);
+  }
+}
+
+void RecordDecoder::TextList(std::string_view key, std::vector<std::string>& out) {
+  const json::Json* member = Find(key);
+  if (!member) return;
+  if (!member->is_array()) return Fail(key, "array", *member);
+  std::vector<std::string> list;
+  for (const json::Json& element : *member) {
+    if (element.is_null()) {
+      list.emplace_back();
+    } else if (element.is_string()) {
+      list.push_back(element.get<std::string>());
+    } else {
+      return Fail(key, "array of texts", *member);
+    }
+  }
+  out = std::move(list);
 }
 
 const json::Json* RecordDecoder::Find(std::string_view key) const {

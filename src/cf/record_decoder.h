@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "json/json.h"
@@ -22,6 +23,10 @@ class RecordDecoder {
   void Text(std::string_view key, std::string& out);
   // Fills `out` from a whole-number member.
   void Integer(std::string_view key, std::int64_t& out);
+  // Fills `out` from a boolean member.
+  void Bool(std::string_view key, bool& out);
+  // Fills `out` from an array of texts (a null element reads as "").
+  void TextList(std::string_view key, std::vector<std::string>& out);
   // The member, or nothing when it is missing or null.
   const json::Json* Find(std::string_view key) const;
   // Records that member `key` is not a `want`.

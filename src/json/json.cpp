@@ -98,12 +98,21 @@ std::optional<Json> Parse(std::string_view text) {
   return value;
 }
 
-Json WithRealNumbers(const Json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (!value.is_structured()) return value;
-  Json copy = value;
-  for (auto& element : copy) element = WithRealNumbers(element);
-  return copy;
+namespace {
+
+void makeNumbersReal(Json& value) {
+  if (value.is_number()) {
+    value = value.get<double>();
+  } else if (value.is_structured()) {
+    for (Json& element : value) makeNumbersReal(element);
+  }
+}
+
+}  // namespace
+
+Json WithRealNumbers(Json value) {
+  makeNumbersReal(value);
+  return value;
 }
 
 }  // namespace zorvit::json

@@ -42,7 +42,7 @@ std::optional<Json> Parse(std::string_view text);
 
 // A copy of `value` with every whole number turned into a real number, as a
 // reader that holds all numbers as doubles sees it (1000000 then encodes as 1e+06).
-Json WithRealNumbers(const Json& value);
+Json WithRealNumbers(Json value);
 
 // Compact encoding: no blanks, object members in the value's own order ("<",
 // ">", "&", U+2028 and U+2029 written as \u escapes).

@@ -40,33 +40,6 @@ OrderedJson encodeTarget(const Target& target) {
   return out;
 }
 
-// Reads the switch under `key`; a member that is no boolean fails the record.
-void readBool(cf::RecordDecoder& decoder, std::string_view key, bool& out) {
-  const Json* member = decoder.Find(key);
-  if (!member) return;
-  if (member->is_boolean()) {
-    out = member->get<bool>();
-  } else {
-    decoder.Fail(key, "boolean", *member);
-  }
-}
-
-void readTextList(cf::RecordDecoder& decoder, std::string_view key, std::vector<std::string>& out) {
-  const Json* member = decoder.Find(key);
-  if (!member) return;
-  if (!member->is_array()) return decoder.Fail(key, "array", *member);
-  out.clear();
-  for (const Json& element : *member) {
-    if (element.is_null()) {
-      out.emplace_back();
-    } else if (element.is_string()) {
-      out.push_back(element.get<std::string>());
-    } else {
-      return decoder.Fail(key, "array of texts", *member);
-    }
-  }
-}
-
 base::Status decodeContext(const Json& value, Context& context) {
   cf::RecordDecoder decoder(value, "a context");
   decoder.Text("jti", context.ID);
@@ -76,8 +49,8 @@ base::Status decodeContext(const Json& value, Context& context) {
   decoder.Text("access_token", context.Access);
   decoder.Text("refresh_token", context.Refresh);
   decoder.Text("token_type", context.Type);
-  readTextList(decoder, "scope", context.Scopes);
-  readBool(decoder, "current", context.Current);
+  decoder.TextList("scope", context.Scopes);
+  decoder.Bool("current", context.Current);
   return decoder.Error();
 }
 
@@ -86,8 +59,8 @@ base::Status decodeTarget(const Json& value, Target& target) {
   decoder.Text("url", target.TargetURL);
   decoder.Text("cf_url", target.CfInstanceURL);
   decoder.Text("ca_cert", target.CaCertFilePath);
-  readBool(decoder, "skip_ssl_validation", target.SkipSsl);
-  readBool(decoder, "current", target.Current);
+  decoder.Bool("skip_ssl_validation", target.SkipSsl);
+  decoder.Bool("current", target.Current);
   if (const Json* contexts = decoder.Find("contexts")) {
     if (!contexts->is_object()) {
       decoder.Fail("contexts", "object", *contexts);

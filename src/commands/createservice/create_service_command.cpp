@@ -85,7 +85,7 @@ std::vector<std::string> candidates(const cli::Context& context) {
 void complete(cli::Context& context) {
   std::vector<std::string> names = candidates(context);
   for (const std::string& name : names) global::UI->Say(name);
-  if (names.empty()) helpers::Completions->PrintFlags(context, createServiceFlags());
+  if (names.empty()) helpers::Completions->PrintFlags(context, context.command()->flags);
 }
 
 }  // namespace

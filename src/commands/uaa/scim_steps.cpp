@@ -47,10 +47,10 @@ cli::Command OneArgumentCommand(std::string name, std::string shortName, std::st
   command.shortName = std::move(shortName);
   command.usage = std::move(usage);
   command.argsUsage = argument;
-  command.flags = flags;
+  command.flags = std::move(flags);
   command.before = RequireOneArgument;
   command.action = std::move(action);
-  command.completion = ArgumentThenFlags(std::move(argument), std::move(flags));
+  command.completion = ArgumentThenFlags(std::move(argument));
   return command;
 }
 
@@ -90,21 +90,19 @@ std::vector<cli::Flag> PagingFlags() {
   };
 }
 
-cli::CompletionStep ArgumentThenFlags(std::string argument, std::vector<cli::Flag> flags) {
-  return [argument = std::move(argument), flags = std::move(flags)](cli::Context& context) {
+cli::CompletionStep ArgumentThenFlags(std::string argument) {
+  return [argument = std::move(argument)](cli::Context& context) {
     if (context.NArg() == 0) {
       global::UI->Say("Enter: " + argument);
       global::UI->Say("_");
       return;
     }
-    helpers::Completions->PrintFlags(context, flags);
+    FlagsOnly(context);
   };
 }
 
-cli::CompletionStep FlagsOnly(std::vector<cli::Flag> flags) {
-  return [flags = std::move(flags)](cli::Context& context) {
-    helpers::Completions->PrintFlags(context, flags);
-  };
+void FlagsOnly(cli::Context& context) {
+  helpers::Completions->PrintFlags(context, context.command()->flags);
 }
 
 }  // namespace zorvit::commands::uaa

@@ -79,10 +79,10 @@ std::vector<cli::Flag> PagingFlags();
 
 // Completion of a command whose one argument cannot be guessed: until it is
 // typed, the hint "Enter: ARGUMENT" and "_" (so the shell completes nothing);
-// after it, the names of `flags` not given yet.
-cli::CompletionStep ArgumentThenFlags(std::string argument, std::vector<cli::Flag> flags);
+// after it, the names of the command's flags not given yet.
+cli::CompletionStep ArgumentThenFlags(std::string argument);
 
-// Completion that offers the names of `flags` not given yet.
-cli::CompletionStep FlagsOnly(std::vector<cli::Flag> flags);
+// Completion that offers the names of the command's flags not given yet.
+void FlagsOnly(cli::Context& context);
 
 }  // namespace zorvit::commands::uaa

@@ -22,7 +22,7 @@ cli::Command ClientsCommand() {
   command.usage = "List client registrations on the targeted Zorvit UAA instance";
   command.flags = PagingFlags();
   command.action = ListClients;
-  command.completion = FlagsOnly(PagingFlags());
+  command.completion = FlagsOnly;
   return command;
 }
 

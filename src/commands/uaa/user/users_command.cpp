@@ -22,7 +22,7 @@ cli::Command UsersCommand() {
   command.usage = "List user accounts on the targeted Zorvit UAA instance";
   command.flags = PagingFlags();
   command.action = ListUsers;
-  command.completion = FlagsOnly(PagingFlags());
+  command.completion = FlagsOnly;
   return command;
 }
 

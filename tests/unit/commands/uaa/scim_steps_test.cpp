@@ -170,7 +170,10 @@ TEST_F(CompletionTest, NamesTheArgumentUntilItIsTypedThenOffersFlags) {
     cli::ParsedFlags parsed = cli::ParseFlags(c.flags, c.words);
     cli::App app;
     cli::Context context(app, parsed.flags, parsed.args, nullptr, true);
-    ArgumentThenFlags("CLIENT_ID", c.flags)(context);
+    cli::Command command;
+    command.flags = c.flags;
+    context.setCommand(&command);
+    ArgumentThenFlags("CLIENT_ID")(context);
     EXPECT_EQ(ui().Output(), c.output) << ::testing::PrintToString(c.words);
   }
 }
