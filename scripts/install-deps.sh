@@ -9,6 +9,9 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev
   python3 openssl
+  zsh fish bash-completion # the completion scripts are tested in real shells
+  clang libclang-rt-14-dev # libFuzzer targets
+  man-db dpkg-dev # man page check and the Debian package
 )
 
 missing=()

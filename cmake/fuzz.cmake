@@ -1,0 +1,1 @@
+# Compile options for the libFuzzer targets (clang only).

@@ -1,0 +1,3 @@
+# What `cmake --install` (and so `make install` and the package) puts in place.
+include(GNUInstallDirs)
+install(TARGETS zorvit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

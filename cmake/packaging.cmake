@@ -1,0 +1,1 @@
+# Debian package built by CPack (`make package`).
