@@ -5,16 +5,14 @@ Ends with status 0 when every step did what it should, else 1 at the first
 step that did not (130 on Ctrl-C)."""
 import argparse
 import shlex
-import shutil
 import subprocess
 import sys
 from dataclasses import dataclass, field
 from typing import Optional
 
 import simulation
-from simulation import ADMIN_SECRET, ORG, SPACE, USER
+from simulation import ADMIN_SECRET, CA_FILE, ORG, SPACE, USER
 
-CA_FILE = "sandbox-ca.pem"  # the fake UAA's certificate authority, copied into HOME
 TAB = "--generate-bash-completion"
 
 
@@ -122,7 +120,6 @@ def run_step(sim: simulation.Simulation, step: Step, screen: Screen) -> Optional
 
 
 def tour(sim: simulation.Simulation, screen: Screen) -> int:
-    shutil.copyfile(sim.ca_file, sim.home / CA_FILE)
     screen.title("A tour of zorvit on a simulated Zorvit platform: a stand-in cf with its "
                  "Cloud Controller, and a UAA server over TLS on 127.0.0.1.")
     for step in TOUR:

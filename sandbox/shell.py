@@ -3,25 +3,25 @@
 `cf` and `zorvit` first on PATH, zorvit's bash completion loaded, HOME a
 temporary folder. The simulated platform stops when the shell exits."""
 import argparse
+import os
 import pathlib
-import shutil
 import signal
 import subprocess
 import sys
 
 import simulation
-from simulation import ADMIN_SECRET, ORG, ROOT, SPACE, USER
+from simulation import ADMIN_SECRET, CA_FILE, ORG, ROOT, SPACE, USER
 
-CA_FILE = "sandbox-ca.pem"
 COMPLETION = ROOT / "completions" / "zorvit.bash"
 SYSTEM_COMPLETION = pathlib.Path("/usr/share/bash-completion/bash_completion")
 
 
 def banner(uaa_url: str) -> str:
     return f"""\
-zorvit sandbox: a simulated Zorvit platform (a stand-in cf with its Cloud
-Controller, a UAA server at {uaa_url}). HOME is a temporary folder that
-goes, with the servers, when this shell exits (`exit` or Ctrl-D).
+zorvit sandbox: a simulated Zorvit platform, with a stand-in cf and its Cloud
+Controller, and a UAA server at {uaa_url}.
+HOME is a temporary folder; it goes, with the servers, when this shell exits
+(`exit` or Ctrl-D).
 
 Try, pressing Tab as you go:
   zorvit login --us-west -u {USER} -o {ORG} -s {SPACE}
@@ -39,7 +39,7 @@ Try, pressing Tab as you go:
 def rc_file(sim: simulation.Simulation) -> pathlib.Path:
     """The start-up file of the sandbox's bash."""
     lines = ["# zorvit sandbox", "HISTFILE=\"$HOME/.bash_history\"",
-             "PS1='(zorvit sandbox) \\w\\$ '"]
+             "PS1='(zorvit sandbox) \\w $ '"]
     if SYSTEM_COMPLETION.exists():
         lines.append(f'. "{SYSTEM_COMPLETION}"')
     if COMPLETION.exists():
@@ -58,8 +58,7 @@ def main() -> int:
                         help="the zorvit binary to run (default: the release build's)")
     args = parser.parse_args()
     try:
-        with simulation.Simulation(args.zorvit) as sim:
-            shutil.copyfile(sim.ca_file, sim.home / CA_FILE)
+        with simulation.Simulation(args.zorvit, os.environ.get("PATH", "/usr/bin:/bin")) as sim:
             sys.stdout.write(banner(sim.uaa.url))
             sys.stdout.flush()
             # Ctrl-C belongs to the shell and what it runs; a handler (rather
@@ -67,11 +66,12 @@ def main() -> int:
             # stop on Ctrl-C.
             previous = signal.signal(signal.SIGINT, lambda *_: None)
             try:
-                shell = subprocess.run(["bash", "--rcfile", str(rc_file(sim)), "-i"],
-                                       env=sim.env, cwd=sim.home)
+                subprocess.run(["bash", "--rcfile", str(rc_file(sim)), "-i"], env=sim.env,
+                               cwd=sim.home)
             finally:
                 signal.signal(signal.SIGINT, previous)
-            return shell.returncode
+            # The status of the shell's last command is no failure of the sandbox.
+            return 0
     except simulation.STOPPED as stopped:
         return simulation.exit_status(stopped)
 

@@ -22,6 +22,8 @@ import uaa_server  # noqa: E402
 ORG, SPACE = "zorvit-demo", "dev"
 USER = "developer@example.com"
 ADMIN_SECRET = "admin-secret"
+# The fake UAA's certificate authority, as a file in HOME.
+CA_FILE = "sandbox-ca.pem"
 
 
 def world(uaa_url: str) -> dict:
@@ -86,12 +88,13 @@ def _raise_stopped(number, _frame):
 
 class Simulation:
     """The platform in a temporary folder: `env` runs programs there (HOME,
-    the fake cf and `zorvit` first on PATH), `uaa` is the fake UAA (whose
-    admin client's secret is ADMIN_SECRET) and `ca_file` the certificate
-    that signs its own. Nobody is logged in yet."""
+    the fake cf and `zorvit` first on PATH, then `system_path`), and `uaa` is
+    the fake UAA (whose admin client's secret is ADMIN_SECRET), whose TLS
+    certificate the file CA_FILE in HOME vouches for. Nobody is logged in yet."""
 
-    def __init__(self, zorvit: str):
+    def __init__(self, zorvit: str, system_path: str = "/usr/bin:/bin"):
         self.zorvit = pathlib.Path(zorvit).resolve()
+        self.system_path = system_path
         self.root = None
         self.uaa = None
         self._handlers = {}
@@ -108,7 +111,7 @@ class Simulation:
 
     def _start(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="zorvit-sandbox-"))
-        self.platform = simulator.Platform(self.root)
+        self.platform = simulator.Platform(self.root, self.system_path)
         (self.platform.bin / "zorvit").symlink_to(self.zorvit)
         (self.root / "certs").mkdir()
         server_certs = certs.make_certs(str(self.root / "certs"))
@@ -120,6 +123,7 @@ class Simulation:
             self.uaa.add_user(user, f"{user}-password", name={"givenName": given,
                                                               "familyName": family},
                               emails=[{"value": f"{user}@example.com", "primary": True}])
+        shutil.copyfile(self.uaa.ca_file, self.home / CA_FILE)
         self.platform.use_world(world(self.uaa.url))
 
     def __exit__(self, *_):
@@ -141,10 +145,6 @@ class Simulation:
     @property
     def home(self) -> pathlib.Path:
         return self.platform.home
-
-    @property
-    def ca_file(self) -> str:
-        return self.uaa.ca_file
 
 
 def exit_status(error: BaseException) -> int:

@@ -111,8 +111,10 @@ class ZorvitTestCase(unittest.TestCase):
             if pending and asking:
                 os.write(fd, (pending.pop(0) + "\n").encode())
                 asked_from = len(output)
-        _, status = os.waitpid(pid, 0)
+        # Closing the terminal first hangs up a program still running at the
+        # deadline, so that the wait below ends.
         os.close(fd)
+        _, status = os.waitpid(pid, 0)
         return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
                    os.waitstatus_to_exitcode(status))
 
