@@ -3,7 +3,6 @@
 shows the command, says in a line what it does, and shows what it printed.
 Ends with status 0 when every step did what it should, else 1 at the first
 step that did not (130 on Ctrl-C)."""
-import argparse
 import shlex
 import subprocess
 import sys
@@ -133,10 +132,7 @@ def tour(sim: simulation.Simulation, screen: Screen) -> int:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--zorvit", default=simulation.RELEASE_BINARY,
-                        help="the zorvit binary to run (default: the release build's)")
-    args = parser.parse_args()
+    args = simulation.parse_arguments(__doc__)
     screen = Screen(sys.stdout)
     try:
         with simulation.Simulation(args.zorvit) as sim:

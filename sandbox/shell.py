@@ -2,7 +2,6 @@
 """An interactive bash on the simulated platform (`make sandbox`): the fake
 `cf` and `zorvit` first on PATH, zorvit's bash completion loaded, HOME a
 temporary folder. The simulated platform stops when the shell exits."""
-import argparse
 import os
 import pathlib
 import signal
@@ -53,10 +52,7 @@ def rc_file(sim: simulation.Simulation) -> pathlib.Path:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--zorvit", default=simulation.RELEASE_BINARY,
-                        help="the zorvit binary to run (default: the release build's)")
-    args = parser.parse_args()
+    args = simulation.parse_arguments(__doc__)
     try:
         with simulation.Simulation(args.zorvit, os.environ.get("PATH", "/usr/bin:/bin")) as sim:
             sys.stdout.write(banner(sim.uaa.url))

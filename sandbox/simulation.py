@@ -6,6 +6,8 @@ ends (also on Ctrl-C, SIGTERM and SIGHUP).
     with Simulation(zorvit="build/zorvit") as sim:
         subprocess.run(["zorvit", "cf", "apps"], env=sim.env)
 """
+import argparse
+import os
 import pathlib
 import shutil
 import signal
@@ -86,6 +88,9 @@ def _raise_stopped(number, _frame):
     raise _Stopped(number)
 
 
+_STOPPING = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
 class Simulation:
     """The platform in a temporary folder: `env` runs programs there (HOME,
     the fake cf and `zorvit` first on PATH, then `system_path`), and `uaa` is
@@ -127,15 +132,20 @@ class Simulation:
         self.platform.use_world(world(self.uaa.url))
 
     def __exit__(self, *_):
-        if self.uaa is not None:
-            self.uaa.stop()
-            self.uaa = None
-        if self.root is not None:
-            shutil.rmtree(self.root, ignore_errors=True)
-            self.root = None
-        for number, handler in self._handlers.items():
-            signal.signal(number, handler)
-        self._handlers.clear()
+        # A second Ctrl-C or signal must not cut the clean-up short.
+        held = {number: signal.signal(number, signal.SIG_IGN) for number in _STOPPING}
+        try:
+            if self.uaa is not None:
+                self.uaa.stop()
+                self.uaa = None
+            if self.root is not None:
+                shutil.rmtree(self.root, ignore_errors=True)
+                self.root = None
+        finally:
+            held.update(self._handlers)
+            for number, handler in held.items():
+                signal.signal(number, handler)
+            self._handlers.clear()
         return False
 
     @property
@@ -159,3 +169,17 @@ STOPPED = (KeyboardInterrupt, _Stopped)
 
 # The zorvit a simulation runs unless told otherwise: the release build's.
 RELEASE_BINARY = str(ROOT / "build" / "zorvit")
+
+
+def _executable(path: str) -> str:
+    if not (os.path.isfile(path) and os.access(path, os.X_OK)):
+        raise argparse.ArgumentTypeError(f"no program at {path}: build it first (make)")
+    return path
+
+
+def parse_arguments(description: str) -> argparse.Namespace:
+    """The command line of the demo and the sandbox: `zorvit`, the binary to run."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--zorvit", default=RELEASE_BINARY, type=_executable,
+                        help="the zorvit binary to run (default: the release build's)")
+    return parser.parse_args()
