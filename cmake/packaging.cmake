@@ -22,9 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Depends is worked out by dpkg-shlibdeps from the libraries the binary
-# really loads. For the release binary that is the C library alone (libm is
-# part of it): the C++ runtime and libmd's MD5 are linked in statically, so
-# libmd0, libstdc++6 and libgcc-s1 are not needed.
+# really loads. For the release binary that is the C library alone: the
+# C++ runtime and libmd's MD5 are linked in statically, so libmd0,
+# libstdc++6 and libgcc-s1 are not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is opened only by the commands that talk to a UAA server; without
 # it everything else works.
