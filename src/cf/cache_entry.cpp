@@ -67,6 +67,7 @@ bool checkText(json::Scanner& in, TextValue& out) {
 // checked either way, so an entry is valid or not whatever is kept.
 struct KeepItems {
   static constexpr bool kAll = true;
+  static void Reserve(ItemList&, std::string_view) {}
   static void Add(ItemList& list, TextValue& name, TextValue& guid, TextValue& url) {
     list.push_back(Item{std::move(name.text), std::move(guid.text), std::move(url.text)});
   }
@@ -74,6 +75,12 @@ struct KeepItems {
 
 struct KeepNames {
   static constexpr bool kAll = false;
+  // Every item this tool writes takes more than 40 bytes of the file
+  // ({"Name":"","GUID":"","URL":""}), so the list never has to grow while it is
+  // read: a completion from thousands of names touches each page of it once.
+  static void Reserve(std::vector<std::string>& list, std::string_view text) {
+    list.reserve(text.size() / 40);
+  }
   static void Add(std::vector<std::string>& list, TextValue& name, TextValue&, TextValue&) {
     list.push_back(std::move(name.text));
   }
@@ -114,7 +121,7 @@ bool readItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
     case json::Scanner::Kind::kNull:
       return in.ReadNull();
     case json::Scanner::Kind::kArray:
-      items.emplace();
+      Keep::Reserve(items.emplace(), in.Rest());
       return in.ReadArray([&] { return readItem<Keep>(in, *items, bad); });
     default:
       bad = true;

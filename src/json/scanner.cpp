@@ -1,9 +1,14 @@
 #include "json/scanner.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "base/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorvit::json {
 namespace {
@@ -26,6 +31,30 @@ constexpr auto kPlain = [] {
   for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
   return plain;
 }();
+
+// The end of the run of plain bytes that starts at `next`. Sixteen bytes are
+// checked at a time where SSE2 is there (every x86-64): most strings of a
+// cache file end within the first sixteen.
+const char* plainRunEnd(const char* next, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - next >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    // Signed, bytes from 0x80 up are negative: one comparison finds control
+    // characters and the bytes of multi-byte sequences.
+    __m128i special =
+        _mm_or_si128(_mm_cmplt_epi8(chunk, space),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+    int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return next + __builtin_ctz(static_cast<unsigned>(mask));
+    next += 16;
+  }
+#endif
+  while (next != end && kPlain[static_cast<unsigned char>(*next)]) ++next;
+  return next;
+}
 
 void appendUTF8(std::string& out, char32_t rune) {
   if (rune < 0x80) {
@@ -92,84 +121,90 @@ bool Scanner::ReadString(std::string& out) {
 
 bool Scanner::readString(std::string* out) {
   if (Peek() != Kind::kString) return fail();
-  ++at_;
   if (out) out->clear();
-  // Escapes are written through `decoded`, which is thrown away when skipping.
-  std::string scratch;
-  std::string& decoded = out ? *out : scratch;
-  while (at_ < text_.size()) {
-    // Copy the plain run up to the next quote, escape or special byte at once.
-    std::size_t start = at_;
-    while (at_ < text_.size() && kPlain[static_cast<unsigned char>(text_[at_])]) ++at_;
-    if (out) out->append(text_, start, at_ - start);
-    if (at_ >= text_.size()) break;
-    auto c = static_cast<unsigned char>(text_[at_]);
+  // Local pointers in the loop over plain bytes: the bytes read could alias
+  // the member `at_`, which would otherwise be stored back on every byte.
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  const char* next = begin + at_ + 1;
+  for (;;) {
+    const char* run = next;
+    next = plainRunEnd(next, end);
+    if (out && next != run) out->append(run, static_cast<std::size_t>(next - run));
+    at_ = static_cast<std::size_t>(next - begin);
+    if (next == end) return fail();  // the text ended inside the string
+    auto c = static_cast<unsigned char>(*next);
     if (c == '"') {
       ++at_;
       return true;
     }
     if (c < 0x20) return fail();
-    if (c >= 0x80) {
-      char32_t rune = 0;
-      std::size_t length = base::RuneLength(text_, at_, rune);
-      if (length == 0) return fail();
-      if (out) out->append(text_, at_, length);
-      at_ += length;
-      continue;
-    }
-    // An escape.
-    if (++at_ >= text_.size()) break;
-    char escaped = text_[at_++];
-    switch (escaped) {
-      case '"':
-      case '\\':
-      case '/':
-        decoded += escaped;
-        break;
-      case 'b':
-        decoded += '\b';
-        break;
-      case 'f':
-        decoded += '\f';
-        break;
-      case 'n':
-        decoded += '\n';
-        break;
-      case 'r':
-        decoded += '\r';
-        break;
-      case 't':
-        decoded += '\t';
-        break;
-      case 'u': {
-        auto readHex = [&](char32_t& unit) {
-          if (at_ + 4 > text_.size()) return false;
-          unit = 0;
-          for (int i = 0; i < 4; ++i) {
-            int digit = hexValue(text_[at_++]);
-            if (digit < 0) return false;
-            unit = unit * 16 + static_cast<char32_t>(digit);
-          }
-          return true;
-        };
-        char32_t unit = 0;
-        if (!readHex(unit)) return fail();
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return fail();  // a lone low surrogate
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-          char32_t low = 0;
-          if (at_ + 2 > text_.size() || text_[at_] != '\\' || text_[at_ + 1] != 'u') return fail();
-          at_ += 2;
-          if (!readHex(low) || low < 0xDC00 || low > 0xDFFF) return fail();
-          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-        appendUTF8(decoded, unit);
-        break;
-      }
-      default:
-        return fail();
-    }
+    if (!(c >= 0x80 ? readRune(out) : readEscape(out))) return fail();
+    next = begin + at_;
   }
-  return fail();  // the text ended inside the string
+}
+
+bool Scanner::readRune(std::string* out) {
+  char32_t rune = 0;
+  std::size_t length = base::RuneLength(text_, at_, rune);
+  if (length == 0) return false;
+  if (out) out->append(text_, at_, length);
+  at_ += length;
+  return true;
+}
+
+bool Scanner::readEscape(std::string* out) {
+  if (++at_ >= text_.size()) return false;
+  char escaped = text_[at_++];
+  char32_t unit = 0;
+  switch (escaped) {
+    case '"':
+    case '\\':
+    case '/':
+      unit = static_cast<char32_t>(escaped);
+      break;
+    case 'b':
+      unit = '\b';
+      break;
+    case 'f':
+      unit = '\f';
+      break;
+    case 'n':
+      unit = '\n';
+      break;
+    case 'r':
+      unit = '\r';
+      break;
+    case 't':
+      unit = '\t';
+      break;
+    case 'u': {
+      auto readHex = [&](char32_t& hex) {
+        if (at_ + 4 > text_.size()) return false;
+        hex = 0;
+        for (int i = 0; i < 4; ++i) {
+          int digit = hexValue(text_[at_++]);
+          if (digit < 0) return false;
+          hex = hex * 16 + static_cast<char32_t>(digit);
+        }
+        return true;
+      };
+      if (!readHex(unit)) return false;
+      if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // a lone low surrogate
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        char32_t low = 0;
+        if (at_ + 2 > text_.size() || text_[at_] != '\\' || text_[at_ + 1] != 'u') return false;
+        at_ += 2;
+        if (!readHex(low) || low < 0xDC00 || low > 0xDFFF) return false;
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  if (out) appendUTF8(*out, unit);
+  return true;
 }
 
 bool Scanner::ReadNull() {

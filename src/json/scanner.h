@@ -39,10 +39,16 @@ class Scanner {
   bool Skip();
   // Whether only blanks are left.
   bool AtEnd();
+  // The text not read yet.
+  std::string_view Rest() const { return text_.substr(at_); }
 
  private:
   // Reads a text value into `out`, or only checks it when `out` is null.
   bool readString(std::string* out);
+  // Read a multi-byte UTF-8 sequence or an escape inside a string, appending
+  // what it stands for to `out` when set.
+  bool readRune(std::string* out);
+  bool readEscape(std::string* out);
   void skipBlanks();
   bool consume(char c);
   bool skipNumber();

@@ -83,6 +83,33 @@ TEST(ScannerTest, ReadsTextsAsAParserDecodesThem) {
   }
 }
 
+TEST(ScannerTest, FindsSpecialBytesAtEveryPositionOfLongTexts) {
+  // Plain bytes are checked many at a time: put each kind of special byte at
+  // every offset of a long text, and read and skip it as the parser does.
+  const std::string specials[] = {"\\\"",     "\\n",  "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
+                                  "\x01",     "\x1f", "\x7f",    "\xff",     "\xc3",
+                                  "\\ud800x", "\\",   "\t"};
+  for (const std::string& special : specials) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      std::string text = "\"" + std::string(at, 'a') + special + std::string(40 - at, 'b') + "\"";
+      bool valid = strictlyValid(text);
+      Scanner reader(text);
+      std::string out;
+      bool read = reader.ReadString(out) && reader.AtEnd();
+      ASSERT_EQ(read, valid) << text;
+      if (read) {
+        EXPECT_EQ(out, Json::parse(text).get<std::string>()) << text;
+      }
+      Scanner skipper(text);
+      EXPECT_EQ(skipper.Skip() && skipper.AtEnd(), valid) << text;
+    }
+  }
+  // A text cut off inside a long string.
+  std::string cut = "\"" + std::string(40, 'a');
+  Scanner in(cut);
+  EXPECT_FALSE(in.Skip());
+}
+
 TEST(ScannerTest, ObjectsAndArraysGiveMembersAndElementsInOrder) {
   Scanner in(R"( {"a": ["x", "y"], "b": {"deep": [1, 2]}, "c": "z"} )");
   std::string seen;
