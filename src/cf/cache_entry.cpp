@@ -1,74 +1,18 @@
 #include "cf/cache_entry.h"
 
-#include "base/strings.h"
 #include "json/json.h"
-#include "json/scanner.h"
+#include "json/scanned_fields.h"
 
 namespace zorvit::cf {
 namespace {
-
-// Decides, member by member, which one a look-up by `name` would find: an
-// exact match (the last of them), else among the names equal without regard
-// to case the least in byte order, as everywhere else member names are read.
-class MemberPick {
- public:
-  explicit MemberPick(std::string_view name) : name_(name) {}
-
-  // Whether the member `key` replaces the one picked so far.
-  bool Takes(const std::string& key) {
-    if (key == name_) {
-      exact_ = true;
-      return true;
-    }
-    if (exact_ || !base::EqualFold(key, name_)) return false;
-    if (picked_ && key > best_) return false;
-    picked_ = true;
-    best_ = key;
-    return true;
-  }
-
- private:
-  std::string_view name_;
-  bool exact_ = false;
-  bool picked_ = false;
-  std::string best_;
-};
-
-// A value read where a text (or null) belongs; `bad` when it was neither.
-struct TextValue {
-  std::string text;
-  bool isText = false;
-  bool bad = false;
-};
-
-bool readText(json::Scanner& in, TextValue& out) {
-  out = TextValue{};
-  switch (in.Peek()) {
-    case json::Scanner::Kind::kString:
-      out.isText = true;
-      return in.ReadString(out.text);
-    case json::Scanner::Kind::kNull:
-      return in.ReadNull();
-    default:
-      out.bad = true;
-      return in.Skip();
-  }
-}
-
-// Checks a value that belongs where a text (or null) does, without keeping it.
-bool checkText(json::Scanner& in, TextValue& out) {
-  out = TextValue{};
-  json::Scanner::Kind kind = in.Peek();
-  out.bad = kind != json::Scanner::Kind::kString && kind != json::Scanner::Kind::kNull;
-  return in.Skip();
-}
 
 // What is kept of each item: all of it, or its name alone. Every field is
 // checked either way, so an entry is valid or not whatever is kept.
 struct KeepItems {
   static constexpr bool kAll = true;
   static void Reserve(ItemList&, std::string_view) {}
-  static void Add(ItemList& list, TextValue& name, TextValue& guid, TextValue& url) {
+  static void Add(ItemList& list, json::ScannedText& name, json::ScannedText& guid,
+                  json::ScannedText& url) {
     list.push_back(Item{std::move(name.text), std::move(guid.text), std::move(url.text)});
   }
 };
@@ -81,7 +25,8 @@ struct KeepNames {
   static void Reserve(std::vector<std::string>& list, std::string_view text) {
     list.reserve(text.size() / 40);
   }
-  static void Add(std::vector<std::string>& list, TextValue& name, TextValue&, TextValue&) {
+  static void Add(std::vector<std::string>& list, json::ScannedText& name, json::ScannedText&,
+                  json::ScannedText&) {
     list.push_back(std::move(name.text));
   }
 };
@@ -90,7 +35,7 @@ struct KeepNames {
 // something else or a field has the wrong type.
 template <class Keep, class List>
 bool readItem(json::Scanner& in, List& list, bool& bad) {
-  TextValue name, guid, url;
+  json::ScannedText name, guid, url;
   if (in.Peek() == json::Scanner::Kind::kNull) {
     Keep::Add(list, name, guid, url);
     return in.ReadNull();
@@ -99,10 +44,10 @@ bool readItem(json::Scanner& in, List& list, bool& bad) {
     bad = true;
     return in.Skip();
   }
-  MemberPick pickName("Name"), pickGUID("GUID"), pickURL("URL");
-  auto readOther = Keep::kAll ? readText : checkText;
+  json::MemberPick pickName("Name"), pickGUID("GUID"), pickURL("URL");
+  auto readOther = Keep::kAll ? json::ReadText : json::CheckText;
   bool ok = in.ReadObject([&](const std::string& key) {
-    if (pickName.Takes(key)) return readText(in, name);
+    if (pickName.Takes(key)) return json::ReadText(in, name);
     if (pickGUID.Takes(key)) return readOther(in, guid);
     if (pickURL.Takes(key)) return readOther(in, url);
     return in.Skip();
@@ -139,12 +84,12 @@ std::optional<CacheContent<List>> decode(std::string_view text) {
     if (!in.ReadNull() || !in.AtEnd()) return std::nullopt;
     return entry;
   }
-  MemberPick pickItems("Items"), pickExpires("Expires");
+  json::MemberPick pickItems("Items"), pickExpires("Expires");
   bool itemsBad = false;
-  TextValue expires;
+  json::ScannedText expires;
   bool ok = in.ReadObject([&](const std::string& key) {
     if (pickItems.Takes(key)) return readItems<Keep>(in, entry.Items, itemsBad);
-    if (pickExpires.Takes(key)) return readText(in, expires);
+    if (pickExpires.Takes(key)) return json::ReadText(in, expires);
     return in.Skip();
   });
   if (!ok || !in.AtEnd() || itemsBad || expires.bad) return std::nullopt;

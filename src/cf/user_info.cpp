@@ -4,8 +4,7 @@
 
 #include "base/files.h"
 #include "base/format.h"
-#include "cf/record_decoder.h"
-#include "json/json.h"
+#include "json/scanned_fields.h"
 #include "uaa/token_claims.h"
 
 namespace zorvit::cf {
@@ -24,26 +23,54 @@ struct ConfigData {
   EntityFields SpaceFields;
 };
 
-void decodeFields(RecordDecoder& parent, std::string_view key, EntityFields& out) {
-  const json::Json* member = parent.Find(key);
-  if (!member) return;
-  RecordDecoder decoder(*member, key);
-  decoder.Text("GUID", out.GUID);
-  decoder.Text("Name", out.Name);
-  parent.Fail(decoder.Error());
+// "OrganizationFields" or "SpaceFields": an object, or null.
+struct ScannedFields {
+  json::ScannedText guid, name;
+  bool bad = false;
+};
+
+bool readFields(json::Scanner& in, ScannedFields& out) {
+  out = ScannedFields{};
+  if (in.Peek() == json::Scanner::Kind::kNull) return in.ReadNull();
+  if (in.Peek() != json::Scanner::Kind::kObject) {
+    out.bad = true;
+    return in.Skip();
+  }
+  json::MemberPick guid("GUID"), name("Name");
+  bool ok = in.ReadObject([&](const std::string& key) {
+    if (guid.Takes(key)) return json::ReadText(in, out.guid);
+    if (name.Takes(key)) return json::ReadText(in, out.name);
+    return in.Skip();
+  });
+  out.bad = out.guid.bad || out.name.bad;
+  return ok;
 }
 
-std::optional<ConfigData> decodeConfig(const std::string& text) {
-  json::Json value = json::Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  ConfigData config;
-  RecordDecoder decoder(value, "the CF configuration");
-  decoder.Text("Target", config.Target);
-  decoder.Text("AccessToken", config.AccessToken);
-  decodeFields(decoder, "OrganizationFields", config.OrganizationFields);
-  decodeFields(decoder, "SpaceFields", config.SpaceFields);
-  if (decoder.Error()) return std::nullopt;
-  return config;
+// Read in one pass without building a tree: every completion reads this file.
+// A member of the wrong type makes the whole file invalid; a missing or null
+// one leaves its field empty.
+std::optional<ConfigData> decodeConfig(std::string_view text) {
+  json::Scanner in(text);
+  if (in.Peek() == json::Scanner::Kind::kNull) {
+    if (!in.ReadNull() || !in.AtEnd()) return std::nullopt;
+    return ConfigData{};
+  }
+  json::MemberPick pickTarget("Target"), pickToken("AccessToken"), pickOrg("OrganizationFields"),
+      pickSpace("SpaceFields");
+  json::ScannedText target, token;
+  ScannedFields org, space;
+  bool ok = in.ReadObject([&](const std::string& key) {
+    if (pickTarget.Takes(key)) return json::ReadText(in, target);
+    if (pickToken.Takes(key)) return json::ReadText(in, token);
+    if (pickOrg.Takes(key)) return readFields(in, org);
+    if (pickSpace.Takes(key)) return readFields(in, space);
+    return in.Skip();
+  });
+  if (!ok || !in.AtEnd() || target.bad || token.bad || org.bad || space.bad) return std::nullopt;
+  return ConfigData{std::move(target.text),
+                    std::move(token.text),
+                    {std::move(org.guid.text), std::move(org.name.text)},
+                    {std::move(space.guid.text), std::move(space.name.text)}};
 }
 
 }  // namespace

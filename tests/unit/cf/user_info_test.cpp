@@ -91,6 +91,20 @@ TEST_F(CurrentUserInfoTest, KeysMatchWithoutRegardToCase) {
   EXPECT_FALSE(info.IsValid());
 }
 
+TEST_F(CurrentUserInfoTest, OnlyTheMemberALookUpFindsCounts) {
+  // The exact name wins over other spellings, which are not read at all;
+  // among other spellings the least in byte order wins; null leaves a field empty.
+  writeConfig(R"({"target":5,"Target":"https://api.x","AccessToken":")" + token("{}") +
+              R"(","spacefields":{"GUID":"s2","Name":"b"},"SpaceFields":null,)" +
+              R"("organizationFields":{"GUID":"o2","Name":"second"},)" +
+              R"("OrganizationFieldS":{"GUID":"o1","Name":"first"}})");
+  const global::UserInfo& info = CurrentUserInfo();
+  EXPECT_EQ(info.API, "https://api.x");
+  EXPECT_EQ(info.Org, "first");
+  EXPECT_EQ(info.SpaceGUID, "");
+  EXPECT_TRUE(ui().said.empty());
+}
+
 TEST_F(CurrentUserInfoTest, EmptyOrgGuidLeavesOrgEmpty) {
   writeConfig(R"({"Target":"t","AccessToken":")" + token("{}") +
               R"(","OrganizationFields":{"GUID":"","Name":"org1"}})");
@@ -117,8 +131,10 @@ TEST_F(CurrentUserInfoTest, PrefixOtherThanBearerStillDecodes) {
 }
 
 TEST_F(CurrentUserInfoTest, InvalidFileFailsWithItsPath) {
-  for (const char* content : {"not json", R"({"Target":5})", R"({"OrganizationFields":"x"})",
-                              R"({"SpaceFields":{"GUID":1}})", "[]"}) {
+  for (const char* content :
+       {"not json", R"({"Target":5})", R"({"OrganizationFields":"x"})",
+        R"({"SpaceFields":{"GUID":1}})", "[]", R"({"Target":"a","Target":5})",
+        R"({"Target":"a"} {})", "{\"Target\":\"\xff\"}", R"({"SpaceFields":{"Name":"\udc00"}})"}) {
     global::CurrentUserInfo().reset();
     writeConfig(content);
     EXPECT_EQ(failure(), "The CF Config file is invalid: " + configPath()) << content;
