@@ -177,9 +177,13 @@ void DefaultCompletion(Context& context) {
   Out(context.app()).Write(out);
 }
 
+bool AsksForCompletion(const std::vector<std::string>& words) {
+  return !words.empty() && words.back() == kCompletionMarker;
+}
+
 int RunApp(App& app, const std::vector<std::string>& input) {
   std::vector<std::string> words = input;
-  bool completion = !words.empty() && words.back() == kCompletionMarker;
+  bool completion = AsksForCompletion(words);
   if (completion) words.pop_back();
   NameCommands(app);
   if (!app.completion) app.completion = DefaultCompletion;
