@@ -17,31 +17,30 @@ _zorvit() {
 
   # zorvit answers for the whole words before the cursor; the word being typed
   # is matched here, since zorvit would take a part of a word for a whole one.
-  # Each line of the answer is one candidate, spaces and all. When zorvit
-  # fails (say, cf's config is broken) there is nothing to offer.
-  local IFS=$'\n'
-  local program=${words[0]/#\~/$HOME}
-  local -a answer
-  answer=($("$program" "${words[@]:1:cword-1}" --generate-bash-completion 2>/dev/null)) ||
+  # When zorvit fails (say, cf's config is broken) there is nothing to offer.
+  local program=${words[0]/#\~/$HOME} answer
+  answer=$("$program" "${words[@]:1:cword-1}" --generate-bash-completion 2>/dev/null) ||
     return 0
 
+  # Lines are read whole, not split and globbed: a candidate may hold spaces,
+  # and "[USERNAME]" is a pattern to the shell.
   COMPREPLY=()
-  if ((${#answer[@]} == 0)); then
+  if [[ -z $answer ]]; then
     # Nothing offered (the file of --ca-cert, or no completion at all): files.
     compopt -o filenames 2>/dev/null
-    COMPREPLY=($(compgen -f -- "$cur"))
-    return
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    return 0
   fi
 
   local line
   local -a hints=()
-  for line in "${answer[@]}"; do
+  while IFS= read -r line; do
     case $line in
       # "Enter: NAME" and "[USERNAME]" say what to type; they are not words.
       "Enter: "* | "["*"]") hints+=("$line") ;;
       "$cur"*) COMPREPLY+=("$line") ;;
     esac
-  done
+  done <<<"$answer"
   # A hint is listed only before anything is typed, and never alone, so that
   # bash shows it instead of inserting it (zorvit pairs "Enter: ..." with "_").
   if [[ -z $cur ]] && ((${#hints[@]} > 0 && ${#COMPREPLY[@]} > 0)); then

@@ -116,6 +116,8 @@ class BashTest(ShellCompletionCase):
             with self.subTest(bash_completion=with_package):
                 self.assertEqual(self.complete(HINT_LINE, with_package), ["_", HINT])
                 self.assertEqual(self.complete(TYPING_LINE, with_package), [])
+                # "[USERNAME]" would match a file named U as a pattern.
+                (self.work / "U").touch()
                 self.assertEqual(self.complete(USERNAME_LINE, with_package),
                                  LOGIN_FLAGS + ["[USERNAME]"])
                 self.assertEqual(self.complete(USERNAME_LINE + "--s", with_package),
