@@ -1,16 +1,23 @@
 #include "app/main.h"
 
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/help_layouts.h"
+#include "base/process_value.h"
 #include "build_settings.h"
 #include "cf/cache_config.h"
 #include "cli/parser.h"
 #include "crash/panic_printer.h"
 #include "global/global.h"
 #include "terminal/color.h"
+#include "terminal/ui.h"
+#include "terminal/writer.h"
 #include "uaac/targets.h"
 
 namespace zorvit::app {
@@ -18,6 +25,7 @@ namespace zorvit::app {
 int Main(int argc, char** argv) {
   std::vector<std::string> argList(argv, argv + argc);
   if (argList.empty()) argList.push_back(global::kName);
+  std::vector<std::string> words(argList.begin() + 1, argList.end());
 
   // Start-up: the colour decision comes first, since the help headings use it.
   terminal::InitColorSupport();
@@ -28,15 +36,28 @@ int Main(int argc, char** argv) {
   global::SetCfHomeDir();
   cli::App app = TopLevel(argList[0], layouts);
 
+  // A shell reads a completion answer as candidates, so the answer leaves only
+  // when it is whole: a failure on the way (a bad cf config, a crash) says why
+  // on standard error and leaves standard output empty.
+  const bool completing = cli::AsksForCompletion(words);
+  terminal::StringWriter answer;
+  std::optional<base::ScopedReplace<terminal::UI>> answerUI;
+  std::unique_ptr<terminal::UI> reportUI;
+  if (completing) {
+    answerUI.emplace(global::UI, terminal::NewCompletionUI(answer));
+    reportUI = terminal::NewUI(STDIN_FILENO, terminal::Stderr());
+  }
+
   crash::PanicPrinter printer{"Zorvit CLI", global::VersionText(), settings::kInstallUrl,
-                              settings::kIssuesUrl, *global::UI};
-  return crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
+                              settings::kIssuesUrl, reportUI ? *reportUI : *global::UI};
+  int status = crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
     // Time-outs chosen with `cache config` apply before any lookup.
     cf::ApplySavedTimeouts();
     uaac::Targets->LoadConfig();
-    std::vector<std::string> words(argList.begin() + 1, argList.end());
     return cli::RunApp(app, words);
   });
+  if (completing && status == 0) terminal::Stdout().Write(answer.text());
+  return status;
 }
 
 }  // namespace zorvit::app

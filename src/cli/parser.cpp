@@ -58,6 +58,21 @@ void NameCommands(App& level) {
 
 int RunCommand(const Command& command, Context& parent, const std::vector<std::string>& words);
 
+// True when the last word is one of `flags` that takes a value and has none
+// yet ("--ca-cert", not "--ca-cert=x" or a switch).
+bool AwaitsFlagValue(const std::vector<Flag>& flags, const std::vector<std::string>& words) {
+  if (words.empty()) return false;
+  const std::string& last = words.back();
+  if (!last.starts_with("-") || last.find('=') != std::string::npos) return false;
+  std::string name = last.substr(last.starts_with("--") ? 2 : 1);
+  for (const Flag& flag : flags) {
+    for (const std::string& flagName : flag.Names()) {
+      if (flagName == name) return flag.kind != FlagKind::kSwitch;
+    }
+  }
+  return false;
+}
+
 // A parent command's level processes its words much like the top level.
 int RunParent(const Command& command, Context& parent, const std::vector<std::string>& words) {
   const App& outer = parent.app();
@@ -124,7 +139,10 @@ int RunLeaf(const Command& command, Context& parent, const std::vector<std::stri
     return kUsageErrorStatus;
   }
   if (context.completionRequested()) {
-    if (command.completion) command.completion(context);
+    // The value of a flag such as --ca-cert is the user's to type (a file
+    // name, say): nothing is offered, so the shell completes it its own way.
+    bool awaitsValue = !command.skipFlagParsing && AwaitsFlagValue(command.flags, words);
+    if (command.completion && !awaitsValue) command.completion(context);
     return 0;
   }
   if (parsed.failure) {
@@ -177,9 +195,13 @@ void DefaultCompletion(Context& context) {
   Out(context.app()).Write(out);
 }
 
+bool AsksForCompletion(const std::vector<std::string>& words) {
+  return !words.empty() && words.back() == kCompletionMarker;
+}
+
 int RunApp(App& app, const std::vector<std::string>& input) {
   std::vector<std::string> words = input;
-  bool completion = !words.empty() && words.back() == kCompletionMarker;
+  bool completion = AsksForCompletion(words);
   if (completion) words.pop_back();
   NameCommands(app);
   if (!app.completion) app.completion = DefaultCompletion;

@@ -12,6 +12,10 @@ namespace zorvit::cli {
 // The word that, last on a command line, asks for completion candidates.
 inline constexpr const char* kCompletionMarker = "--generate-bash-completion";
 
+// True when `words` (the words after the program name) ask for completion
+// candidates, that is when the marker is the last of them.
+bool AsksForCompletion(const std::vector<std::string>& words);
+
 // The built-in parts every level gets.
 Flag HelpFlag();
 Flag VersionFlag();

@@ -12,7 +12,19 @@
 
 namespace zorvit::global {
 
-base::ProcessValue<shell::Shell> Sh{&shell::NewGoShell};
+namespace {
+
+// Everything zorvit does with Cloud Foundry runs `cf`; without it the commands
+// fail with their usual words, and this line says why.
+std::unique_ptr<shell::Shell> NewSh() {
+  return shell::NewGoShell(
+      {{"cf", base::Sprintf("%s: cf was not found on PATH; install the Cloud Foundry CLI: %s",
+                            kName, settings::kCfCliDownloadUrl)}});
+}
+
+}  // namespace
+
+base::ProcessValue<shell::Shell> Sh{&NewSh};
 base::ProcessValue<terminal::UI> UI{&terminal::NewTerminalUI};
 
 std::string VersionText() {

@@ -203,16 +203,17 @@ std::optional<std::string> FindProgram(std::string_view program, std::string_vie
   return std::nullopt;
 }
 
-base::Status RunPipeline(const std::vector<CommandSpec>& commands, const PipelineInput& input,
-                         std::string* capture) {
+PipelineOutcome RunPipeline(const std::vector<CommandSpec>& commands, const PipelineInput& input,
+                            std::string* capture) {
   // Every program is looked up before any starts, so a missing one leaves
   // nothing running.
   std::vector<std::string> executables;
   for (const CommandSpec& command : commands) {
     std::optional<std::string> found = FindProgram(command.program, PathOf(command.env));
     if (!found) {
-      return base::Error{
-          base::Sprintf("exec: %q: executable file not found in $PATH", command.program)};
+      return {.status = base::Error{base::Sprintf("exec: %q: executable file not found in $PATH",
+                                                  command.program)},
+              .missingProgram = command.program};
     }
     executables.push_back(*found);
   }
@@ -222,15 +223,15 @@ base::Status RunPipeline(const std::vector<CommandSpec>& commands, const Pipelin
   int in = STDIN_FILENO;
   if (input.kind == PipelineInput::Kind::kEmpty) {
     previousRead = Fd(AboveStdio(::open("/dev/null", O_RDONLY | O_CLOEXEC)));
-    if (!previousRead) return SystemError("open /dev/null", errno);
+    if (!previousRead) return {.status = SystemError("open /dev/null", errno)};
     in = previousRead.get();
   } else if (input.kind == PipelineInput::Kind::kText) {
-    if (base::Status failed = MakePipe(previousRead, inputWrite)) return failed;
+    if (base::Status failed = MakePipe(previousRead, inputWrite)) return {.status = failed};
     in = previousRead.get();
   }
   Fd captureRead, captureWrite;
   if (capture) {
-    if (base::Status failed = MakePipe(captureRead, captureWrite)) return failed;
+    if (base::Status failed = MakePipe(captureRead, captureWrite)) return {.status = failed};
   }
 
   std::vector<pid_t> started;
@@ -260,13 +261,13 @@ base::Status RunPipeline(const std::vector<CommandSpec>& commands, const Pipelin
     inputWrite.reset();
     captureRead.reset();
     for (pid_t pid : started) Wait(pid);
-    return startError;
+    return {.status = startError};
   }
 
   Transfer(inputWrite, input.text, captureRead, capture);
   base::Status result;
   for (pid_t pid : started) result = Wait(pid);
-  return result;
+  return {.status = result};
 }
 
 }  // namespace zorvit::shell

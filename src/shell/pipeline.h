@@ -26,12 +26,21 @@ struct PipelineInput {
   std::string text;  // for kText
 };
 
+// How a pipeline ended.
+struct PipelineOutcome {
+  // The start error of a program that could not be started, else the last
+  // program's exit-status error; none when it exited with status 0.
+  base::Status status;
+  // The program that was not found on PATH, when that kept the pipeline from
+  // starting; empty otherwise.
+  std::string missingProgram = {};
+};
+
 // Runs `commands` as a pipeline and waits for all of them. The last program's
 // standard output goes to `capture` when given, else to the process's own;
-// standard error is always the process's own. Returns the start error of a
-// program that cannot be started, else the last program's exit-status error.
-base::Status RunPipeline(const std::vector<CommandSpec>& commands, const PipelineInput& input,
-                         std::string* capture);
+// standard error is always the process's own.
+PipelineOutcome RunPipeline(const std::vector<CommandSpec>& commands, const PipelineInput& input,
+                            std::string* capture);
 
 // Where `program` is found on `path` (a colon-separated list of absolute
 // folders; relative entries are skipped, so the working folder never

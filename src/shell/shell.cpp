@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "base/strings.h"
 #include "shell/decode.h"
 #include "shell/pipeline.h"
+#include "terminal/writer.h"
 
 extern char** environ;
 
@@ -53,17 +55,35 @@ std::string WorkingDirectory() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+// How to get the programs a user may lack, shared by a shell and the runs
+// made from it, so each hint is given once.
+class MissingProgramHints {
+ public:
+  explicit MissingProgramHints(std::map<std::string, std::string> hints)
+      : hints_(std::move(hints)) {}
+
+  void Tell(const std::string& program) {
+    auto hint = hints_.find(program);
+    if (hint == hints_.end() || !told_.insert(program).second) return;
+    terminal::Stderr().Write(hint->second + "\n");
+  }
+
+ private:
+  std::map<std::string, std::string> hints_;
+  std::set<std::string> told_;
+};
+
 class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
  public:
-  GoShell() = default;
-  explicit GoShell(std::unique_ptr<PreparedRun> run) : run_(std::move(run)) {}
+  GoShell(std::shared_ptr<MissingProgramHints> hints, std::unique_ptr<PreparedRun> run)
+      : hints_(std::move(hints)), run_(std::move(run)) {}
 
   std::shared_ptr<Shell> New() override {
-    return std::make_shared<GoShell>(FreshRun(PipelineInput::Kind::kEmpty));
+    return std::make_shared<GoShell>(hints_, FreshRun(PipelineInput::Kind::kEmpty));
   }
 
   std::shared_ptr<Shell> Interactive() override {
-    return std::make_shared<GoShell>(FreshRun(PipelineInput::Kind::kTerminal));
+    return std::make_shared<GoShell>(hints_, FreshRun(PipelineInput::Kind::kTerminal));
   }
 
   std::shared_ptr<Shell> Command(const std::string& program,
@@ -112,16 +132,20 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
  private:
   base::Status execute(std::string* capture) {
     run_->started = true;
-    return RunPipeline(run_->commands, run_->input, capture);
+    PipelineOutcome outcome = RunPipeline(run_->commands, run_->input, capture);
+    if (!outcome.missingProgram.empty()) hints_->Tell(outcome.missingProgram);
+    return outcome.status;
   }
 
+  std::shared_ptr<MissingProgramHints> hints_;
   std::unique_ptr<PreparedRun> run_;
 };
 
 }  // namespace
 
-std::unique_ptr<Shell> NewGoShell() {
-  return std::make_unique<GoShell>();
+std::unique_ptr<Shell> NewGoShell(std::map<std::string, std::string> missingProgramHints) {
+  return std::make_unique<GoShell>(
+      std::make_shared<MissingProgramHints>(std::move(missingProgramHints)), nullptr);
 }
 
 }  // namespace zorvit::shell

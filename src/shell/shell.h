@@ -9,6 +9,7 @@
 // PATH and the SetEnv variables overriding; its standard error is always the
 // process's own.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,10 @@ class Shell {
   virtual base::Status Unmarshal(nlohmann::json& target) = 0;
 };
 
-// A shell without a prepared run (the process-wide `Sh`).
-std::unique_ptr<Shell> NewGoShell();
+// A shell without a prepared run (the process-wide `Sh`). When a run cannot
+// find a program of `missingProgramHints` on PATH, the program's hint (how to
+// get it) is written on standard error, once for this shell and every run made
+// from it; the run still fails as it would without a hint.
+std::unique_ptr<Shell> NewGoShell(std::map<std::string, std::string> missingProgramHints = {});
 
 }  // namespace zorvit::shell

@@ -35,7 +35,10 @@ std::optional<std::string> ReadLine(int fd) {
 
 class TerminalUI : public UI {
  public:
-  TerminalUI(int input, Writer& output) : stdin_(input), stdout_(output), printer_(output) {}
+  // `failures` receives a failure's message alone; without it the failure is
+  // said like everything else, after "FAILED".
+  TerminalUI(int input, Writer& output, Writer* failures = nullptr)
+      : stdin_(input), stdout_(output), printer_(output), failures_(failures) {}
 
   std::string Ask(std::string_view prompt) override {
     return askLine(prompt).value_or(std::string());
@@ -72,6 +75,10 @@ class TerminalUI : public UI {
   }
 
   [[noreturn]] void FailedText(std::string_view message) override {
+    if (failures_ != nullptr) {
+      failures_->Write(std::string(message) + "\n");
+      throw base::QuietExit();
+    }
     SayText(FailureColor("FAILED"));
     SayText(message);
     throw base::QuietExit();
@@ -128,6 +135,7 @@ class TerminalUI : public UI {
   int stdin_;
   Writer& stdout_;
   TeePrinter printer_;
+  Writer* failures_;
 };
 
 }  // namespace
@@ -151,6 +159,10 @@ void UITable::Print() {
 
 std::unique_ptr<UI> NewUI(int input, Writer& output) {
   return std::make_unique<TerminalUI>(input, output);
+}
+
+std::unique_ptr<UI> NewCompletionUI(Writer& answer) {
+  return std::make_unique<TerminalUI>(STDIN_FILENO, answer, &Stderr());
 }
 
 std::unique_ptr<UI> NewTerminalUI() {

@@ -86,4 +86,9 @@ std::unique_ptr<UI> NewTerminalUI();
 // to `output` (NewTerminalUI with other streams; tests use pipes).
 std::unique_ptr<UI> NewUI(int input, Writer& output);
 
+// The UI of a completion answer: what is said goes to `answer`, and a failure
+// writes only its message, on standard error, so that no shell takes the
+// failure's words for candidates.
+std::unique_ptr<UI> NewCompletionUI(Writer& answer);
+
 }  // namespace zorvit::terminal

@@ -26,6 +26,13 @@ class BufferedStdout : public Writer {
   static constexpr std::size_t kLimit = std::size_t{64} * 1024;
 
   void Write(std::string_view text) override {
+    // A text as large as the buffer (a whole completion answer) goes straight
+    // out after what is held, rather than through a copy.
+    if (text.size() >= kLimit) {
+      Flush();
+      writeAll(STDOUT_FILENO, text);
+      return;
+    }
     buffer_ += text;
     if (buffer_.size() >= kLimit) Flush();
   }

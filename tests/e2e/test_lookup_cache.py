@@ -80,6 +80,12 @@ class LookupCacheTest(ZorvitTestCase):
                 run = self.zorvit("cache", "update")
                 self.assertEqual(run.stdout, "FAILED\n" + message % self.config + "\n")
                 self.assertEqual(run.status, 1)
+                # A completion answer holds candidates only: the reason goes
+                # to standard error, and no half list is left on standard output.
+                for words in (["cf", "push"], ["cs", "zorvit-uaa"], ["si"]):
+                    run = self.zorvit(*words, "--generate-bash-completion")
+                    self.assertEqual((run.stdout, run.stderr, run.status),
+                                     ("", message % self.config + "\n", 1))
 
     def test_cf_home_selects_the_config(self):
         cf_home = self.tmp / "cf-home"

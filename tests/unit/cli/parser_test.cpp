@@ -116,6 +116,25 @@ TEST_F(ParserTest, CompletionRunsOnlyTheCompletionStep) {
   EXPECT_EQ(out_.text(), "");
 }
 
+TEST_F(ParserTest, NothingIsOfferedForTheValueOfAFlag) {
+  app_.commands[0].flags.push_back(SwitchFlag("quiet", ""));
+  struct Case {
+    std::vector<std::string> words;
+    std::string log;
+  };
+  const Case cases[] = {
+      {{"leaf", "-n", "--generate-bash-completion"}, ""},
+      {{"leaf", "a", "--name", "--generate-bash-completion"}, ""},
+      {{"leaf", "--name=v", "--generate-bash-completion"}, "complete v"},
+      {{"leaf", "--quiet", "--generate-bash-completion"}, "complete "},
+      {{"leaf", "--", "--generate-bash-completion"}, "complete "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.words), 0);
+    EXPECT_EQ(log_, c.log) << c.words[1];
+  }
+}
+
 TEST_F(ParserTest, UsageErrorsAreFailures) {
   EXPECT_EQ(Run({"leaf", "-x"}), 1);
   EXPECT_EQ(out_.text(),

@@ -146,6 +146,18 @@ TEST_F(ShellTest, MissingProgramIsAStartErrorAndNothingStarts) {
   EXPECT_FALSE(fs::exists(marker));
 }
 
+TEST_F(ShellTest, MissingProgramHintIsWrittenOnceOnStandardError) {
+  auto sh = NewGoShell({{"zorvit-no-such-program", "zorvit-no-such-program: get it here"}});
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(sh->Command("zorvit-no-such-program", {})->Run().has_value());
+  EXPECT_FALSE(sh->New()->Command("zorvit-no-such-program", {"x"})->Output().ok());
+  EXPECT_TRUE(sh->Interactive()->Command("zorvit-no-such-program", {})->Run().has_value());
+  // A program without a hint, or one that runs and fails, adds nothing.
+  EXPECT_TRUE(sh->Command("zorvit-other-missing-program", {})->Run().has_value());
+  EXPECT_TRUE(sh->Command("false", {})->Run().has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zorvit-no-such-program: get it here\n");
+}
+
 TEST_F(ShellTest, ProgramThatCannotBeExecutedIsAStartError) {
   WriteScript("not-executable", "echo no", 0644);
   auto result = NewGoShell()->Command((dir_ / "not-executable").string(), {})->Run();

@@ -62,6 +62,15 @@ TEST_F(UITest, FailedSaysFailedAndTheMessageThenExitsQuietly) {
   EXPECT_EQ(out_.text(), "FAILED\nCould not find x\n");
 }
 
+TEST_F(UITest, CompletionFailureSaysOnlyTheMessageOnStandardError) {
+  auto ui = NewCompletionUI(out_);
+  ui->Say("candidate");
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(ui->Failed("Could not find %s", "x"), base::QuietExit);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not find x\n");
+  EXPECT_EQ(out_.text(), "candidate\n");
+}
+
 TEST_F(UITest, RoleColoursOfOkWarnAndFailed) {
   ColorGuard color(true);
   auto ui = MakeUI("");
