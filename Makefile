@@ -4,8 +4,11 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 BUILD := build
 TEST_BUILD := build-test
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 30
 
 .PHONY: all deps build test install format clean
+.PHONY: fuzz
 
 all: build
 
@@ -21,6 +24,12 @@ test: build
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (clang): each runs FUZZ_SECONDS on a copy of its corpus.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIT_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -29,3 +38,4 @@ format:
 
 clean:
 	@rm -rf $(BUILD) $(TEST_BUILD)
+	@rm -rf $(FUZZ_BUILD)
