@@ -1,6 +1,7 @@
-// Cache entries: the one-pass reader of a cache file, the JSON scanner under
-// it, and the writer. The scanner accepts exactly the texts a strict parser
-// accepts, and an entry written and read back is the entry that was written.
+// Cache entries: the one-pass readers of a cache file (whole items, and names
+// alone), the JSON scanner under them, and the writer. The scanner accepts
+// exactly the texts a strict parser accepts, both readers agree, and an entry
+// written and read back is the entry that was written.
 
 #include <stdlib.h>
 #include <time.h>
@@ -50,7 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   auto entry = cf::DecodeCacheEntry(text);
+  auto names = cf::DecodeCacheNames(text);
+  if (entry.has_value() != names.has_value()) fuzz::Violated("names read apart from the entry");
   if (!entry) return 0;
+  if (names->Expires != entry->Expires || names->Items.has_value() != entry->Items.has_value()) {
+    fuzz::Violated("names read apart from the entry");
+  }
+  if (entry->Items) {
+    std::vector<std::string> itemNames;
+    for (const cf::Item& item : *entry->Items) itemNames.push_back(item.Name);
+    if (*names->Items != itemNames) fuzz::Violated("names read apart from the entry");
+  }
   cf::ItemList items = entry->Items.value_or(cf::ItemList{});
   auto again = cf::DecodeCacheEntry(cf::EncodeCacheEntry(items, entry->Expires));
   if (!again || again->Items != items || again->Expires != entry->Expires) {

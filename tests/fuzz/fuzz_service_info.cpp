@@ -5,10 +5,11 @@
 
 #include "base/exit.h"
 #include "commands/helpers/service_info.h"
-#include "fakes/fake_ui.h"
 #include "fuzz_support.h"
 #include "global/global.h"
 #include "json/json.h"
+#include "terminal/ui.h"
+#include "terminal/writer.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ base::Result<std::string> CloudController(const std::vector<std::string>& args) 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   global::Env().CfHomeDir = fuzz::ScratchDir().string();
   global::Sh.Replace(std::make_unique<fuzz::FuzzShell>(CloudController));
+  // The real UI, writing to nowhere: deeply nested credentials print many
+  // megabytes of indentation, which a recording UI would keep twice.
+  static terminal::DiscardWriter discard;
+  global::UI.Replace(terminal::NewUI(-1, discard));
   return 0;
 }
 
@@ -43,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto value = json::Parse(credentials)) {
     (void)commands::helpers::ServiceInfo->ResolveJSONPath(*value, path);
   }
-  base::ScopedReplace<terminal::UI> ui(global::UI, std::make_unique<fakes::FakeUI>());
   try {
     commands::helpers::ServiceInfo->PrintFor(cf::Item{"si1", "s1", "/v2/service_instances/s1"});
   } catch (const base::QuietExit&) {
