@@ -7,8 +7,10 @@ BUILD := build
 TEST_BUILD := build-test
 # Where `make package` leaves the .deb.
 PACKAGE_DIR ?= $(BUILD)
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test demo sandbox install package format clean
+.PHONY: all deps build test demo sandbox install package fuzz format clean
 
 all: build
 
@@ -32,6 +34,12 @@ demo: build
 sandbox: build
 	@python3 sandbox/shell.py --zorvit $(BUILD)/zorvit
 
+# libFuzzer targets (clang): each runs FUZZ_SECONDS on a copy of its corpus.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIT_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	@tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -43,3 +51,4 @@ format:
 
 clean:
 	@rm -rf $(BUILD) $(TEST_BUILD)
+	@rm -rf $(FUZZ_BUILD)

@@ -9,6 +9,10 @@
 namespace zorvit::base {
 namespace {
 
+// Widths and precisions stop being read beyond this (Go's limit), long
+// before they would overflow or ask for gigabytes of padding.
+constexpr int kMaxWidth = 1000000;
+
 struct Directive {
   bool minus = false;
   bool plus = false;
@@ -245,6 +249,11 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       if (i < format.size() && format[i] >= '0' && format[i] <= '9') {
         target = 0;
         while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+          if (target > kMaxWidth) {
+            // A runaway number: like Go, give up on the rest of the format.
+            i = format.size();
+            return;
+          }
           target = target * 10 + (format[i] - '0');
           ++i;
         }

@@ -162,10 +162,12 @@ class CurlImpl : public CurlInterface {
     if (bodyFile.status()) return {CurlResource{}, bodyFile.status()};
     auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
     if (!output) return {CurlResource{}, base::Error{output.error()}};
+    if (json::NestedTooDeep(*output)) return {CurlResource{}, base::Error{"exceeded max depth"}};
     Json value;
     try {
       value = Json::parse(*output);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+      // Malformed text, and also a number beyond the range of a double.
       return {CurlResource{}, base::Error{parseErrorText(error)}};
     }
     auto resource = decodeResource(value);

@@ -54,6 +54,8 @@ namespace {
 // recurse once per level, and no peer of this system sends anything like it.
 constexpr int kMaxDepth = 10000;
 
+}  // namespace
+
 bool NestedTooDeep(std::string_view text) {
   int depth = 0;
   bool inString = false;
@@ -74,8 +76,6 @@ bool NestedTooDeep(std::string_view text) {
   }
   return false;
 }
-
-}  // namespace
 
 std::optional<Json> ParseFirst(std::string_view text) {
   if (NestedTooDeep(text)) return std::nullopt;

@@ -30,6 +30,11 @@ bool Bool(const Json& object, std::string_view key);
 // A list of texts: empty when the member is no array; an element that is no text reads as "".
 std::vector<std::string> StringList(const Json& object, std::string_view key);
 
+// Whether `text` nests arrays and objects more than 10000 levels deep (Go's
+// limit): such a value is refused, since copying or encoding it again would
+// recurse once per level. The parsers below check it themselves.
+bool NestedTooDeep(std::string_view text);
+
 // Parses the first JSON value of `text` (what follows it is ignored); nothing
 // when `text` does not start with a JSON value. Bytes that are not UTF-8 read
 // as U+FFFD, as with Parse.

@@ -21,6 +21,10 @@ TEST(FormatTest, Verbs) {
       {Sprintf("%d", "x"), "%!d(string=x)"},
       {Sprintf("a", 1, "b"), "a%!(EXTRA int=1, string=b)"},
       {Sprintf("tail %"), "tail %!(NOVERB)"},
+      // A width or precision beyond a million ends the format, as in Go.
+      {Sprintf("a%5555555555555555555v|b", "x"), "a%!(NOVERB)%!(EXTRA string=x)"},
+      {Sprintf("a%.10000010s|b", "x"), "a%!(NOVERB)%!(EXTRA string=x)"},
+      {std::to_string(Sprintf("%10000009d", 7).size()), "10000009"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }

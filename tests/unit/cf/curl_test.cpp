@@ -197,11 +197,16 @@ TEST_F(CurlTest, PostReportsEachKindOfError) {
   ASSERT_TRUE(runError.has_value());
   EXPECT_EQ(runError->text, "exit status 1");
 
-  // Output that is not JSON is the decoder's error even when cf exits with 0.
-  for (const char* output : {"<html>Bad Gateway</html>", "", R"({"a":1} trailing)"}) {
+  // Output that is not JSON, or JSON that no value holds (a number beyond a
+  // double, nesting too deep to copy), is the decoder's error even when cf
+  // exits with 0.
+  std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  for (const std::string& output :
+       {std::string("<html>Bad Gateway</html>"), std::string(), std::string(R"({"a":1} trailing)"),
+        std::string(R"({"entity":{"credentials":{"a":1e999}}})"), deep}) {
     sh_.PushOutput(output);
     auto [resource, decodeError] = Curl->PostResource("/v2/apps", "{}");
-    ASSERT_TRUE(decodeError.has_value()) << output;
+    ASSERT_TRUE(decodeError.has_value()) << output.substr(0, 50);
     EXPECT_FALSE(decodeError->text.empty());
     EXPECT_EQ(decodeError->text.find("[json.exception"), std::string::npos) << decodeError->text;
   }
