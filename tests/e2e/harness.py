@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -43,6 +44,8 @@ class Run:
     stdout: str
     stderr: str
     status: int
+    # For a run on a pseudo-terminal: whether the terminal echoed input when it ended.
+    echo: Optional[bool] = None
 
 
 class ZorvitTestCase(unittest.TestCase):
@@ -127,9 +130,11 @@ class ZorvitTestCase(unittest.TestCase):
                 os.write(fd, (pending.pop(0) + "\n").encode())
                 asked_from = len(output)
         _, status = os.waitpid(pid, 0)
+        # The master side reads the terminal's settings as the program left them.
+        echo = bool(termios.tcgetattr(fd)[3] & termios.ECHO)
         os.close(fd)
         return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
-                   os.waitstatus_to_exitcode(status))
+                   os.waitstatus_to_exitcode(status), echo)
 
     def cf_calls(self):
         """Every invocation of the fake cf, in order."""
