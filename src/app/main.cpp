@@ -8,6 +8,7 @@
 #include "build_settings.h"
 #include "cf/cache_config.h"
 #include "cli/parser.h"
+#include "crash/fatal_signals.h"
 #include "crash/panic_printer.h"
 #include "global/global.h"
 #include "terminal/color.h"
@@ -30,7 +31,9 @@ int Main(int argc, char** argv) {
 
   crash::PanicPrinter printer{"Zorvit CLI", global::VersionText(), settings::kInstallUrl,
                               settings::kIssuesUrl, *global::UI};
-  return crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
+  std::string commandLine = MaskedCommandLine(app, argList);
+  crash::InstallFatalSignalReport(printer, commandLine);
+  return crash::HandlePanics(printer, commandLine, [&] {
     // Time-outs chosen with `cache config` apply before any lookup.
     cf::ApplySavedTimeouts();
     uaac::Targets->LoadConfig();
