@@ -33,7 +33,9 @@ of it (as its broker would give them). An instance whose
 with a "bind_error" text refuses bindings with that broker error. A "failures" entry, keyed by
 the path with its query (or without it, or a prefix of it ending in "*"), replaces the answer: "stdout" (a text,
 or any JSON value which is printed as JSON), "stderr", "exit" (default 1 when
-there is no "stdout", else 0) and optionally "method" to match only that one.
+there is no "stdout", else 0) and optionally "method" to match only that one;
+"stdout_file" instead of "stdout" names a file whose bytes are printed as
+they stand (bytes that are not UTF-8, bodies of many megabytes).
 """
 import json
 import os
@@ -560,6 +562,9 @@ def injected(world, method, path):
     stdout = plan.get("stdout")
     if stdout is not None and not isinstance(stdout, str):
         stdout = json.dumps(stdout) + "\n"
+    if plan.get("stdout_file"):
+        with open(plan["stdout_file"], "rb") as f:
+            stdout = f.read()
     exit_status = plan.get("exit", 0 if stdout is not None else 1)
     return Answer(stdout=stdout or "", exit=exit_status,
                   stderr=plan.get("stderr", "FAILED\nServer error\n" if exit_status else ""))
