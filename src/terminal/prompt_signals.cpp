@@ -57,7 +57,13 @@ int PromptSignals::Received() const {
   return caught;
 }
 
-void PromptSignals::ThrowIfReceived() const {
+void PromptSignals::ThrowIfReceived() {
+  // A signal can come together with input: ppoll then reports the input and
+  // leaves the signal pending. Letting the signals through for a moment
+  // records it here instead of letting it strike after the prompt.
+  sigset_t blocked;
+  sigprocmask(SIG_SETMASK, &previousMask, &blocked);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   if (caught != 0) throw base::ExitRequest(128 + caught);
 }
 

@@ -24,8 +24,9 @@ class PromptSignals {
   bool WaitReadable(int fd);
   // The first signal caught while alive; 0 for none.
   int Received() const;
-  // Throws base::ExitRequest(128 + signal) when a signal was caught.
-  void ThrowIfReceived() const;
+  // Throws base::ExitRequest(128 + signal) when a signal was caught, also
+  // one still pending.
+  void ThrowIfReceived();
 };
 
 }  // namespace zorvit::terminal

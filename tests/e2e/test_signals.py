@@ -115,14 +115,16 @@ class FatalSignalReportTest(ZorvitTestCase):
                         time.sleep(0.05)
                     self.assertTrue(mark.exists(), "cf curl never started")
                     process.send_signal(number)
-                    stdout, _ = process.communicate(timeout=30)
+                    process.wait(timeout=30)
                 finally:
                     process.kill()
+                    # The cf child stands still and holds the output pipes open.
                     for pid in mark.read_text().split() if mark.exists() else []:
                         try:
                             os.kill(int(pid), signal.SIGKILL)
                         except ProcessLookupError:
                             pass
+                stdout, _ = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, -number)
                 text = stdout.decode(errors="replace")
                 self.assertIn("Something unexpected happened. This is a bug in Zorvit CLI.", text)
