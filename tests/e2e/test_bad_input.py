@@ -7,7 +7,7 @@ import json
 import unittest
 
 import uaa_scim_fixture
-from bad_input import (DAMAGED, FUTURE, BadInputTestCase, running_as_root, snapshot,
+from bad_input import (DAMAGED, FUTURE, PANIC, BadInputTestCase, running_as_root, snapshot,
                        stray_temporary_files)
 
 
@@ -72,13 +72,13 @@ class StoredFilesTest(BadInputTestCase):
         for kind, content in table:
             with self.subTest(kind):
                 self.write(self.zorvit_dir / "cache_config", content)
-                before = snapshot(self.home, skip=("cf_lookup",))
+                before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                 run = self.zorvit("cache", "config", "all-timeouts")
                 self.assert_sensible(run, (0,))
                 # The defaults stand.
                 self.assertIn("apps", run.stdout)
                 self.assertEqual(self.complete_apps(), ("app1\napp2\n", 0))
-                self.assert_kept(before, skip=("cf_lookup",))
+                self.assert_kept(before, skip=(".zorvit/cf_lookup",))
 
     def test_cache_list(self):
         table = DAMAGED + [
@@ -122,9 +122,11 @@ class EnvironmentTest(BadInputTestCase):
                 run = self.zorvit(*args, env=env)
                 self.assertNotIn(PANIC, run.stdout + run.stderr)
                 self.assertEqual(run.status, status, run.stdout + run.stderr)
+        # Completion still offers push's flags, but no app names.
         run = self.zorvit("cf", "push", "--generate-bash-completion", env=env)
         self.assertNotIn(PANIC, run.stdout + run.stderr)
-        self.assertEqual(run.stdout, "")
+        self.assertIn("-f\n", run.stdout)
+        self.assertNotIn("app1", run.stdout)
         self.assert_kept(before, skip=(".zorvit/cf_lookup",))
 
     def test_configuration_directory_that_is_a_file(self):
