@@ -367,7 +367,10 @@ def _list(path, query, resources, page_size=1000):
         page = int(query.get("page", ["1"])[0])
     except ValueError:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
-    if per_page < 1 or (per_page > 100 and "results-per-page" in query) or page < 1:
+    # The real limit is 100 a page; the fake's own larger default must still
+    # page through its next_url.
+    limit = max(100, page_size)
+    if per_page < 1 or (per_page > limit and "results-per-page" in query) or page < 1:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
     total_pages = max(1, -(-len(chosen) // per_page))
 
