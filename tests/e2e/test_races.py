@@ -33,6 +33,18 @@ class RaceTestCase(ZorvitTestCase):
         process.send_signal(signal.SIGKILL)
         process.communicate(timeout=60)
 
+    def many_apps(self, count: int):
+        """The sample world with `count` apps in org1/dev, targeted; the world
+        and the path of that space's cached app list."""
+        world = sample_cf_world()
+        world["apps"] = [{"name": f"app-{n:05}", "org": "org1", "space": "dev"}
+                         for n in range(count)]
+        self.use_cf_world(world)
+        self.write_cf_config(org="org1", space="dev")
+        path = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) / h("org1") / h("dev") /
+                "apps")
+        return world, path
+
     def assert_no_stray_files(self):
         self.assertEqual(stray_temporary_files(self.home / ".zorvit"), [])
 
@@ -86,13 +98,7 @@ class KilledSaveTest(RaceTestCase):
         self.killed_runs(path, old, new, ("uaa", "target", "2"), 0.6)
 
     def test_cache_list(self):
-        world = sample_cf_world()
-        world["apps"] = [{"name": f"app-{n:05}", "org": "org1", "space": "dev"}
-                         for n in range(5000)]
-        self.use_cf_world(world)
-        self.write_cf_config(org="org1", space="dev")
-        path = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) / h("org1") / h("dev") /
-                "apps")
+        world, path = self.many_apps(5000)
         self.assertEqual(self.zorvit("cf", "push", "--generate-bash-completion").status, 0)
         entry = json.loads(path.read_text())
         entry["Expires"] = "2001-01-01T00:00:00Z"
@@ -134,13 +140,7 @@ class ConcurrentRunsTest(RaceTestCase):
             self.assert_no_stray_files()
 
     def test_two_completions_refill_one_list(self):
-        world = sample_cf_world()
-        world["apps"] = [{"name": f"app-{n:04}", "org": "org1", "space": "dev"}
-                         for n in range(2000)]
-        self.use_cf_world(world)
-        self.write_cf_config(org="org1", space="dev")
-        path = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) / h("org1") / h("dev") /
-                "apps")
+        world, path = self.many_apps(2000)
         names = "".join(a["name"] + "\n" for a in world["apps"])
         for attempt in range(8):
             path.unlink(missing_ok=True)
