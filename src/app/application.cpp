@@ -62,7 +62,7 @@ std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string
       break;
     }
     AddSecretNames(chosen->flags, secret);
-    level = chosen->subcommands.empty() ? nullptr : &chosen->subcommands;
+    level = chosen->subcommands.empty() ? nullptr : &chosen->subcommands.List();
   }
 
   std::vector<std::string> shown;

@@ -55,29 +55,59 @@ bool readText(json::Scanner& in, TextValue& out) {
   }
 }
 
+// Checks a value that belongs where a text (or null) does, without keeping it.
+bool checkText(json::Scanner& in, TextValue& out) {
+  out = TextValue{};
+  json::Scanner::Kind kind = in.Peek();
+  out.bad = kind != json::Scanner::Kind::kString && kind != json::Scanner::Kind::kNull;
+  return in.Skip();
+}
+
+// What is kept of each item: all of it, or its name alone. Every field is
+// checked either way, so an entry is valid or not whatever is kept.
+struct KeepItems {
+  static constexpr bool kAll = true;
+  static void Add(ItemList& list, TextValue& name, TextValue& guid, TextValue& url) {
+    list.push_back(Item{std::move(name.text), std::move(guid.text), std::move(url.text)});
+  }
+};
+
+struct KeepNames {
+  static constexpr bool kAll = false;
+  static void Add(std::vector<std::string>& list, TextValue& name, TextValue&, TextValue&) {
+    list.push_back(std::move(name.text));
+  }
+};
+
 // One element of "Items": an object (or null, an empty item); `bad` when it is
 // something else or a field has the wrong type.
-bool readItem(json::Scanner& in, Item& item, bool& bad) {
-  if (in.Peek() == json::Scanner::Kind::kNull) return in.ReadNull();
+template <class Keep, class List>
+bool readItem(json::Scanner& in, List& list, bool& bad) {
+  TextValue name, guid, url;
+  if (in.Peek() == json::Scanner::Kind::kNull) {
+    Keep::Add(list, name, guid, url);
+    return in.ReadNull();
+  }
   if (in.Peek() != json::Scanner::Kind::kObject) {
     bad = true;
     return in.Skip();
   }
   MemberPick pickName("Name"), pickGUID("GUID"), pickURL("URL");
-  TextValue name, guid, url;
+  auto readOther = Keep::kAll ? readText : checkText;
   bool ok = in.ReadObject([&](const std::string& key) {
     if (pickName.Takes(key)) return readText(in, name);
-    if (pickGUID.Takes(key)) return readText(in, guid);
-    if (pickURL.Takes(key)) return readText(in, url);
+    if (pickGUID.Takes(key)) return readOther(in, guid);
+    if (pickURL.Takes(key)) return readOther(in, url);
     return in.Skip();
   });
   bad = bad || name.bad || guid.bad || url.bad;
-  item = Item{std::move(name.text), std::move(guid.text), std::move(url.text)};
+  Keep::Add(list, name, guid, url);
   return ok;
 }
 
 // "Items": a list, null (no list) or something else (`bad`).
-bool readItems(json::Scanner& in, std::optional<ItemList>& items, bool& bad) {
+template <class Keep, class List>
+bool readItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
   items.reset();
   bad = false;
   switch (in.Peek()) {
@@ -85,16 +115,38 @@ bool readItems(json::Scanner& in, std::optional<ItemList>& items, bool& bad) {
       return in.ReadNull();
     case json::Scanner::Kind::kArray:
       items.emplace();
-      return in.ReadArray([&] {
-        Item item;
-        if (!readItem(in, item, bad)) return false;
-        items->push_back(std::move(item));
-        return true;
-      });
+      return in.ReadArray([&] { return readItem<Keep>(in, *items, bad); });
     default:
       bad = true;
       return in.Skip();
   }
+}
+
+// Read in one pass without building a tree: a completion answers from a list
+// of thousands of names on every Tab press.
+template <class Keep, class List>
+std::optional<CacheContent<List>> decode(std::string_view text) {
+  json::Scanner in(text);
+  CacheContent<List> entry;
+  if (in.Peek() == json::Scanner::Kind::kNull) {
+    if (!in.ReadNull() || !in.AtEnd()) return std::nullopt;
+    return entry;
+  }
+  MemberPick pickItems("Items"), pickExpires("Expires");
+  bool itemsBad = false;
+  TextValue expires;
+  bool ok = in.ReadObject([&](const std::string& key) {
+    if (pickItems.Takes(key)) return readItems<Keep>(in, entry.Items, itemsBad);
+    if (pickExpires.Takes(key)) return readText(in, expires);
+    return in.Skip();
+  });
+  if (!ok || !in.AtEnd() || itemsBad || expires.bad) return std::nullopt;
+  if (expires.isText) {
+    auto when = ParseTimestamp(expires.text);
+    if (!when) return std::nullopt;
+    entry.Expires = *when;
+  }
+  return entry;
 }
 
 }  // namespace
@@ -115,29 +167,11 @@ std::string EncodeCacheEntry(const ItemList& items, TimePoint expires) {
 }
 
 std::optional<CacheEntry> DecodeCacheEntry(std::string_view text) {
-  // Read in one pass without building a tree: a completion answers from a
-  // list of thousands of names on every Tab press.
-  json::Scanner in(text);
-  CacheEntry entry;
-  if (in.Peek() == json::Scanner::Kind::kNull) {
-    if (!in.ReadNull() || !in.AtEnd()) return std::nullopt;
-    return entry;
-  }
-  MemberPick pickItems("Items"), pickExpires("Expires");
-  bool itemsBad = false;
-  TextValue expires;
-  bool ok = in.ReadObject([&](const std::string& key) {
-    if (pickItems.Takes(key)) return readItems(in, entry.Items, itemsBad);
-    if (pickExpires.Takes(key)) return readText(in, expires);
-    return in.Skip();
-  });
-  if (!ok || !in.AtEnd() || itemsBad || expires.bad) return std::nullopt;
-  if (expires.isText) {
-    auto when = ParseTimestamp(expires.text);
-    if (!when) return std::nullopt;
-    entry.Expires = *when;
-  }
-  return entry;
+  return decode<KeepItems, ItemList>(text);
+}
+
+std::optional<CacheNames> DecodeCacheNames(std::string_view text) {
+  return decode<KeepNames, std::vector<std::string>>(text);
 }
 
 }  // namespace zorvit::cf

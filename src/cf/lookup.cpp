@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/files.h"
 #include "base/format.h"
+#include "base/mapped_file.h"
 #include "base/url_encoding.h"
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
@@ -24,6 +24,18 @@ std::optional<Item> findByName(const std::optional<ItemList>& items, const std::
   return std::nullopt;
 }
 
+// The cache file of `t` (for `org`). Cache files are only ever replaced by
+// renaming, so they can be mapped rather than copied.
+std::optional<base::MappedFile> openCacheFile(const CacheType& t, const std::string& org) {
+  std::string dir = Cache->InitForOrg(t, org);
+  if (dir.empty()) return std::nullopt;
+  return base::MappedFile::Open((std::filesystem::path(dir) / t.Name).string());
+}
+
+bool isFresh(TimePoint expires) {
+  return std::chrono::system_clock::now() < expires;
+}
+
 class LookupImpl : public LookupInterface {
  public:
   Names Apps() override {
@@ -33,12 +45,10 @@ class LookupImpl : public LookupInterface {
   std::optional<ItemList> InCache(const CacheType& t) override { return InCacheForOrg(t, ""); }
 
   std::optional<ItemList> InCacheForOrg(const CacheType& t, const std::string& org) override {
-    std::string dir = Cache->InitForOrg(t, org);
-    if (dir.empty()) return std::nullopt;
-    auto text = base::ReadWholeFile((std::filesystem::path(dir) / t.Name).string());
-    if (!text) return std::nullopt;
-    auto entry = DecodeCacheEntry(*text);
-    if (entry && std::chrono::system_clock::now() < entry->Expires) return entry->Items;
+    auto file = openCacheFile(t, org);
+    if (!file) return std::nullopt;
+    auto entry = DecodeCacheEntry(file->Text());
+    if (entry && isFresh(entry->Expires)) return std::move(entry->Items);
     Cache->InvalidateForOrg(t, org);
     return std::nullopt;
   }
@@ -72,11 +82,17 @@ class LookupImpl : public LookupInterface {
   }
 
   Names ItemNames(const std::string& path, const CacheType& t) override {
-    return NameFromItems(Items(path, t));
+    return ItemNamesForOrg(path, t, "");
   }
 
   Names ItemNamesForOrg(const std::string& path, const CacheType& t,
                         const std::string& org) override {
+    // A fresh cached list is read for its names alone: a completion from
+    // thousands of names then makes no GUID or URL text.
+    if (auto file = openCacheFile(t, org)) {
+      auto entry = DecodeCacheNames(file->Text());
+      if (entry && entry->Items && isFresh(entry->Expires)) return std::move(*entry->Items);
+    }
     return NameFromItems(ItemsForOrg(path, t, org));
   }
 

@@ -1,5 +1,7 @@
 #include "cli/command.h"
 
+#include <utility>
+
 #include "base/strings.h"
 
 namespace zorvit::cli {
@@ -40,6 +42,27 @@ Flag NumberFlag(std::string name, std::string usage, std::int64_t defaultValue) 
   flag.usage = std::move(usage);
   flag.numberDefault = defaultValue;
   return flag;
+}
+
+Subcommands::Subcommands(std::vector<Command> commands) : commands_(std::move(commands)) {}
+
+Subcommands Subcommands::Later(Maker maker) {
+  Subcommands later;
+  later.maker_ = std::move(maker);
+  return later;
+}
+
+bool Subcommands::empty() const {
+  return commands_.empty() && !maker_;
+}
+
+const std::vector<Command>& Subcommands::List() const {
+  if (maker_) {
+    // Cleared first: a maker that throws is not run again on the way out.
+    Maker maker = std::exchange(maker_, nullptr);
+    commands_ = maker();
+  }
+  return commands_;
 }
 
 std::vector<std::string> Command::Names() const {

@@ -55,6 +55,28 @@ Flag TextFlag(std::string name, std::string usage, std::string defaultValue = ""
 Flag SecretFlag(std::string name, std::string usage);
 Flag NumberFlag(std::string name, std::string usage, std::int64_t defaultValue = 0);
 
+struct Command;
+
+// A parent command's subcommands. The tree is built on every run, completions
+// included, and a run descends into one branch at most: a parent can name a
+// maker instead of a list, and the list is made the first time it is read.
+class Subcommands {
+ public:
+  using Maker = std::function<std::vector<Command>()>;
+
+  Subcommands() = default;
+  Subcommands(std::vector<Command> commands);  // NOLINT: a list stands for itself
+  static Subcommands Later(Maker maker);
+
+  bool empty() const;
+  // The subcommands, made now when they were left for later.
+  const std::vector<Command>& List() const;
+
+ private:
+  mutable std::vector<Command> commands_;
+  mutable Maker maker_;
+};
+
 struct Command {
   std::string name;
   std::string shortName;
@@ -62,7 +84,7 @@ struct Command {
   std::string usage;
   std::string argsUsage;
   std::vector<Flag> flags;
-  std::vector<Command> subcommands;
+  Subcommands subcommands;
   Step before;
   Step action;
   CompletionStep completion;

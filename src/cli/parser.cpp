@@ -66,7 +66,7 @@ int RunParent(const Command& command, Context& parent, const std::vector<std::st
   level.helpName = level.name;
   level.usage = command.usage;
   level.version = outer.version;
-  level.commands = command.subcommands;
+  level.commands = command.subcommands.List();
   level.commands.push_back(HelpCommand());
   NameCommands(level);
   level.flags = command.flags;

@@ -1,5 +1,6 @@
 #include "json/scanner.h"
 
+#include <array>
 #include <vector>
 
 #include "base/utf8.h"
@@ -17,6 +18,14 @@ int hexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// Bytes that a string copies as they stand: all but the quote, the backslash,
+// control characters and the bytes of multi-byte UTF-8 sequences.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
 
 void appendUTF8(std::string& out, char32_t rune) {
   if (rune < 0x80) {
@@ -78,18 +87,21 @@ Scanner::Kind Scanner::Peek() {
 }
 
 bool Scanner::ReadString(std::string& out) {
+  return readString(&out);
+}
+
+bool Scanner::readString(std::string* out) {
   if (Peek() != Kind::kString) return fail();
   ++at_;
-  out.clear();
+  if (out) out->clear();
+  // Escapes are written through `decoded`, which is thrown away when skipping.
+  std::string scratch;
+  std::string& decoded = out ? *out : scratch;
   while (at_ < text_.size()) {
     // Copy the plain run up to the next quote, escape or special byte at once.
     std::size_t start = at_;
-    while (at_ < text_.size()) {
-      auto c = static_cast<unsigned char>(text_[at_]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++at_;
-    }
-    out.append(text_, start, at_ - start);
+    while (at_ < text_.size() && kPlain[static_cast<unsigned char>(text_[at_])]) ++at_;
+    if (out) out->append(text_, start, at_ - start);
     if (at_ >= text_.size()) break;
     auto c = static_cast<unsigned char>(text_[at_]);
     if (c == '"') {
@@ -101,7 +113,7 @@ bool Scanner::ReadString(std::string& out) {
       char32_t rune = 0;
       std::size_t length = base::RuneLength(text_, at_, rune);
       if (length == 0) return fail();
-      out.append(text_, at_, length);
+      if (out) out->append(text_, at_, length);
       at_ += length;
       continue;
     }
@@ -112,22 +124,22 @@ bool Scanner::ReadString(std::string& out) {
       case '"':
       case '\\':
       case '/':
-        out += escaped;
+        decoded += escaped;
         break;
       case 'b':
-        out += '\b';
+        decoded += '\b';
         break;
       case 'f':
-        out += '\f';
+        decoded += '\f';
         break;
       case 'n':
-        out += '\n';
+        decoded += '\n';
         break;
       case 'r':
-        out += '\r';
+        decoded += '\r';
         break;
       case 't':
-        out += '\t';
+        decoded += '\t';
         break;
       case 'u': {
         auto readHex = [&](char32_t& unit) {
@@ -150,7 +162,7 @@ bool Scanner::ReadString(std::string& out) {
           if (!readHex(low) || low < 0xDC00 || low > 0xDFFF) return fail();
           unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        appendUTF8(out, unit);
+        appendUTF8(decoded, unit);
         break;
       }
       default:
@@ -197,7 +209,6 @@ bool Scanner::Skip() {
   // Iterative, so that deep nesting cannot exhaust the stack: `open` holds the
   // closing bracket of each container entered.
   std::vector<char> open;
-  std::string ignored;
   for (;;) {
     switch (Peek()) {
       case Kind::kObject:
@@ -206,11 +217,11 @@ bool Scanner::Skip() {
         ++at_;
         if (consume(close)) break;
         open.push_back(close);
-        if (close == '}' && (!ReadString(ignored) || !consume(':'))) return fail();
+        if (close == '}' && (!readString(nullptr) || !consume(':'))) return fail();
         continue;  // the first member's value or the first element
       }
       case Kind::kString:
-        if (!ReadString(ignored)) return false;
+        if (!readString(nullptr)) return false;
         break;
       case Kind::kNumber:
         if (!skipNumber()) return false;
@@ -228,7 +239,7 @@ bool Scanner::Skip() {
     for (;;) {
       if (open.empty()) return true;
       if (consume(',')) {
-        if (open.back() == '}' && (!ReadString(ignored) || !consume(':'))) return fail();
+        if (open.back() == '}' && (!readString(nullptr) || !consume(':'))) return fail();
         break;
       }
       if (!consume(open.back())) return fail();

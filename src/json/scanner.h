@@ -41,6 +41,8 @@ class Scanner {
   bool AtEnd();
 
  private:
+  // Reads a text value into `out`, or only checks it when `out` is null.
+  bool readString(std::string* out);
   void skipBlanks();
   bool consume(char c);
   bool skipNumber();

@@ -22,6 +22,7 @@ sys.path.insert(0, str(FAKES))
 
 import cf_config  # noqa: E402  (beside the fake cf)
 import cloud_controller  # noqa: E402
+import simulator  # noqa: E402
 BINARY = os.environ.get("ZORVIT_BIN", str(HERE.parents[1] / "build" / "zorvit"))
 DRIVERS = pathlib.Path(os.environ.get("ZORVIT_DRIVERS", str(HERE.parents[1] / "build-test" / "drivers")))
 
@@ -31,12 +32,6 @@ _COLOUR = re.compile(r"\x1b\[[0-9;]*[mK]")
 def plain(text: str) -> str:
     """`text` without colour sequences."""
     return _COLOUR.sub("", text)
-
-
-# Variables that would change what the binary does; never inherited.
-_SCRUBBED_PREFIXES = ("ZORVIT_", "CF_", "FAKE_CF_")
-_SCRUBBED = {"HTTPS_PROXY", "HTTP_PROXY", "NO_PROXY", "https_proxy", "http_proxy", "no_proxy",
-             "HOMEDRIVE", "HOMEPATH", "USERPROFILE", "ALL_PROXY", "all_proxy"}
 
 
 @dataclass
@@ -57,27 +52,17 @@ class ZorvitTestCase(unittest.TestCase):
     def setUp(self):
         self.tmp = pathlib.Path(tempfile.mkdtemp(prefix="zorvit-e2e-"))
         self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
-        self.home = self.tmp / "home"
-        self.home.mkdir()
-        self.bin = self.tmp / "bin"
-        self.bin.mkdir()
-        self.cf_log = self.tmp / "cf.log"
-        self.install_fake("cf")
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(_SCRUBBED_PREFIXES) and k not in _SCRUBBED}
-        env["HOME"] = str(self.home)
-        env["PATH"] = f"{self.bin}{os.pathsep}/usr/bin{os.pathsep}/bin"
-        env["FAKE_CF_LOG"] = str(self.cf_log)
-        env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
-        self.env = env
+        self.platform = simulator.Platform(self.tmp)
+        self.home = self.platform.home
+        self.bin = self.platform.bin
+        self.cf_log = self.platform.cf_log
+        self.env = self.platform.env
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
 
     def install_fake(self, name: str, source: Optional[pathlib.Path] = None):
         """Puts an executable wrapper named `name` on PATH that runs the fake
         script with this interpreter (the test's own Python)."""
-        script = source or FAKES / name
-        wrapper = self.bin / name
-        wrapper.write_text(f'#!/bin/sh\nexec "{sys.executable}" "{script}" "$@"\n')
-        wrapper.chmod(0o755)
+        simulator.install_wrapper(self.bin, name, source or FAKES / name)
 
     def zorvit(self, *args: str, env: Optional[dict] = None, stdin=None,
                input: Optional[str] = None, unset=()) -> Run:
@@ -129,10 +114,13 @@ class ZorvitTestCase(unittest.TestCase):
             if pending and asking:
                 os.write(fd, (pending.pop(0) + "\n").encode())
                 asked_from = len(output)
-        _, status = os.waitpid(pid, 0)
-        # The master side reads the terminal's settings as the program left them.
+        # The master side reads the terminal's settings as the program left
+        # them (the loop above ends once it has closed the terminal).
         echo = bool(termios.tcgetattr(fd)[3] & termios.ECHO)
+        # Closing the terminal first hangs up a program still running at the
+        # deadline, so that the wait below ends.
         os.close(fd)
+        _, status = os.waitpid(pid, 0)
         return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
                    os.waitstatus_to_exitcode(status), echo)
 
@@ -151,11 +139,7 @@ class ZorvitTestCase(unittest.TestCase):
         """Makes `world` (see fakes/cloud_controller.py) the fake cf's Cloud
         Foundry: `cf curl` answers from it and changes it. Returns the world
         with its GUIDs filled in."""
-        path = self.tmp / "cf_world.json"
-        world = cloud_controller.normalize(json.loads(json.dumps(world)))
-        cloud_controller.save(str(path), world)
-        self.env["FAKE_CF_WORLD"] = str(path)
-        return world
+        return self.platform.use_world(json.loads(json.dumps(world)))
 
     def cf_world(self) -> dict:
         """The world as the fake cf left it (apps and bindings created and

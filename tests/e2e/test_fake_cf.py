@@ -222,6 +222,22 @@ class ConfigTest(FakeCfTestCase):
         apps = [a["name"] for a in self.cf_world()["apps"]]
         self.assertEqual(apps, ["app2", "app3"])
 
+    def test_apps_lists_the_targeted_space(self):
+        world = sample_cf_world()
+        world["apps"][0].update(state="STARTED", instances=2, memory=512)
+        self.use_cf_world(world)
+        self.write_cf_config(user="bob", org="org1", space="dev")
+        self.assertEqual(self.cf("apps"), harness.Run(
+            "Getting apps in org org1 / space dev as bob...\nOK\n\n"
+            "name   requested state   instances   memory\n"
+            "app1   started           2/2         512M\n"
+            "app2   stopped           0/1         1G\n", "", 0))
+        self.write_cf_config(org="org2", space="test")
+        self.assertEqual(self.cf("a").stdout, "Getting apps in org org2 / space test as "
+                         "user@example.com...\nOK\n\nNo apps found\n")
+        self.write_cf_config(org="org2")
+        self.assertEqual(self.cf("apps").status, 1)
+
     def test_a_command_can_be_made_to_fail(self):
         world = sample_cf_world()
         world["failures"] = {"cf delete": {"exit": 1, "stderr": "App app1 not deleted\n"}}

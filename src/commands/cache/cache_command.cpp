@@ -8,7 +8,8 @@ cli::Command CacheCommand() {
   cli::Command cache;
   cache.name = "cache";
   cache.usage = "Manage Zorvit CLI cache";
-  cache.subcommands = cli::CommandList(ConfigCommand(), ClearCommand(), UpdateCommand());
+  cache.subcommands = cli::Subcommands::Later(
+      [] { return cli::CommandList(ConfigCommand(), ClearCommand(), UpdateCommand()); });
   return cache;
 }
 

@@ -70,13 +70,16 @@ cli::Command ConfigCommand() {
   cli::Command config;
   config.name = "config";
   config.usage = "Get or set the cache config options";
-  config.subcommands.push_back(
-      TimeoutCommand("all-timeouts", "Get or set all the timeouts", AllTimeouts));
-  for (const zorvit::cf::CacheType& kind : zorvit::cf::Caches()) {
-    config.subcommands.push_back(
-        TimeoutCommand(base::Sprintf("%s-timeout", kind.Name),
-                       base::Sprintf("Get or set the %s timeout", kind.Name), KindTimeout));
-  }
+  config.subcommands = cli::Subcommands::Later([] {
+    std::vector<cli::Command> timeouts;
+    timeouts.push_back(TimeoutCommand("all-timeouts", "Get or set all the timeouts", AllTimeouts));
+    for (const zorvit::cf::CacheType& kind : zorvit::cf::Caches()) {
+      timeouts.push_back(TimeoutCommand(base::Sprintf("%s-timeout", kind.Name),
+                                        base::Sprintf("Get or set the %s timeout", kind.Name),
+                                        KindTimeout));
+    }
+    return timeouts;
+  });
   return config;
 }
 

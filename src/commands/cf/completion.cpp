@@ -42,25 +42,25 @@ ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
 }
 
 void PrintCompletionArgsForCommand(const std::vector<std::string>& args) {
-  static const CommandMetadata kNone;
+  static constexpr CommandMetadata kNone;
   const CommandMetadata* found = args.empty() ? nullptr : CfCommandLookup(args[0]);
   const CommandMetadata& metadata = found ? *found : kNone;
   std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
-  ArgsAndParams parsed = FindArgsAndParams(metadata.BoolParams, rest);
+  ArgsAndParams parsed = FindArgsAndParams(metadata.BoolParams.Words(), rest);
 
   Names candidates;
   if (!parsed.waiting.empty()) {
-    auto lookup = metadata.ParamLookup.find(parsed.waiting);
-    if (lookup != metadata.ParamLookup.end()) candidates = lookup->second(parsed.params);
+    ParamLookupFunc lookup = metadata.LookupFor(parsed.waiting);
+    if (lookup != nullptr) candidates = lookup(parsed.params);
   } else if (metadata.Arguments) {
     candidates = metadata.Arguments(parsed.index, parsed.args);
   }
   for (const std::string& candidate : candidates) global::UI->Say(candidate);
   if (!candidates.empty() || !parsed.waiting.empty()) return;
-  for (const std::string& parameter : metadata.Parameters) {
-    auto given = parsed.params.find(parameter);
+  metadata.Parameters.ForEach([&](std::string_view parameter) {
+    auto given = parsed.params.find(std::string(parameter));
     if (given == parsed.params.end() || given->second.empty()) global::UI->Say(parameter);
-  }
+  });
 }
 
 void CfBashComplete(cli::Context& context) {

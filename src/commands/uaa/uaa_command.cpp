@@ -12,9 +12,11 @@ cli::Command UaaCommand() {
   cli::Command command;
   command.name = "uaa";
   command.usage = "Manage Zorvit UAA instance";
-  command.subcommands =
-      cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(), client::ClientsCommand(),
-                       client::ClientCommand(), user::UsersCommand(), user::UserCommand());
+  command.subcommands = cli::Subcommands::Later([] {
+    return cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(),
+                            client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
+                            user::UserCommand());
+  });
   return command;
 }
 

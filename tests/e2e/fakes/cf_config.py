@@ -42,6 +42,17 @@ def make_token(user: str, lifetime: int = 3600, **claims) -> str:
                      _segment(b"not-a-real-signature")])
 
 
+def user_of(config: dict) -> str:
+    """The user name in the config's access token; "" when it holds none."""
+    token = (config.get("AccessToken") or "").split(" ")[-1]
+    try:
+        payload = token.split(".")[1]
+        claims = json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))
+    except (IndexError, ValueError):
+        return ""
+    return claims.get("user_name", "") if isinstance(claims, dict) else ""
+
+
 def config_path(cf_home: str) -> str:
     return os.path.join(cf_home, ".cf", "config.json")
 

@@ -64,12 +64,27 @@ TEST(CacheEntryTest, Decoding) {
       {R"({"items":[{"name":"b"}],"ITEMS":[{"NAME":"a"}]})", true, ItemList{{"a", "", ""}}},
       {R"({"Items":[{"name":"b","Name":"a","NAME":1}]})", true, ItemList{{"a", "", ""}}},
       {R"({"Items":[],"Items":[{"Name":"last"}]})", true, ItemList{{"last", "", ""}}},
+      // Fields that the names-only reading does not keep are checked all the same.
+      {R"({"Items":[{"Name":"a","GUID":5}]})", false, std::nullopt},
+      {R"({"Items":[{"Name":"a","URL":"\udc00"}]})", false, std::nullopt},
+      {"{\"Items\":[{\"Name\":\"a\",\"guid\":\"g\n\"}]}", false, std::nullopt},
+      {R"({"Items":[{"Name":"a","GUID":null,"URL":"u\"\\\/\u00e9"}]})", true,
+       ItemList{{"a", "", "u\"\\/\xc3\xa9"}}},
   };
   for (const auto& c : cases) {
     auto entry = DecodeCacheEntry(c.text);
     ASSERT_EQ(entry.has_value(), c.decodes) << c.text;
+    auto names = DecodeCacheNames(c.text);
+    ASSERT_EQ(names.has_value(), c.decodes) << c.text;
     if (entry) {
       EXPECT_EQ(entry->Items, c.items) << c.text;
+      ASSERT_EQ(names->Items.has_value(), c.items.has_value()) << c.text;
+      if (names->Items) {
+        std::vector<std::string> expected;
+        for (const Item& item : *c.items) expected.push_back(item.Name);
+        EXPECT_EQ(*names->Items, expected) << c.text;
+      }
+      EXPECT_EQ(names->Expires, entry->Expires) << c.text;
     }
   }
   // No "Expires" reads as long ago: stale.

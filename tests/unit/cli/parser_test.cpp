@@ -52,7 +52,7 @@ class ParserTest : public ::testing::Test {
     };
     Command parent;
     parent.name = "parent";
-    parent.subcommands = {child};
+    parent.subcommands = cli::CommandList(child);
 
     app_.name = "tool";
     app_.helpName = "tool";

@@ -9,8 +9,9 @@ cli::Command ClientCommand() {
   command.name = "client";
   command.shortName = "cl";
   command.usage = "Manage clients registered with the targeted Zorvit UAA instance";
-  command.subcommands =
-      cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+  command.subcommands = cli::Subcommands::Later([] {
+    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+  });
   return command;
 }
 

@@ -9,8 +9,9 @@ cli::Command UserCommand() {
   command.name = "user";
   command.shortName = "u";
   command.usage = "Manage user accounts on the targeted Zorvit UAA instance";
-  command.subcommands =
-      cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+  command.subcommands = cli::Subcommands::Later([] {
+    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+  });
   return command;
 }
 

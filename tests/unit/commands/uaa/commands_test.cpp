@@ -47,7 +47,7 @@ class UaaCommandsTest : public ::testing::Test {
   int Run(const cli::Command& family, const List& words, List answers = {}) {
     ui().answers.assign(answers.begin(), answers.end());
     const cli::Command* command = nullptr;
-    for (const cli::Command& sub : family.subcommands) {
+    for (const cli::Command& sub : family.subcommands.List()) {
       if (sub.HasName(words.at(0))) command = &sub;
     }
     EXPECT_NE(command, nullptr) << words.at(0);
