@@ -13,6 +13,7 @@
 #include "build_settings.h"
 #include "cf/cache_config.h"
 #include "cli/parser.h"
+#include "crash/fatal_signals.h"
 #include "crash/panic_printer.h"
 #include "global/global.h"
 #include "terminal/color.h"
@@ -50,7 +51,9 @@ int Main(int argc, char** argv) {
 
   crash::PanicPrinter printer{"Zorvit CLI", global::VersionText(), settings::kInstallUrl,
                               settings::kIssuesUrl, reportUI ? *reportUI : *global::UI};
-  int status = crash::HandlePanics(printer, MaskedCommandLine(app, argList), [&] {
+  std::string commandLine = MaskedCommandLine(app, argList);
+  crash::InstallFatalSignalReport(printer, commandLine, completing ? STDERR_FILENO : STDOUT_FILENO);
+  int status = crash::HandlePanics(printer, commandLine, [&] {
     // Time-outs chosen with `cache config` apply before any lookup.
     cf::ApplySavedTimeouts();
     uaac::Targets->LoadConfig();

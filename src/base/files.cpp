@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -64,24 +65,66 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(*content);
 }
 
+namespace {
+
+// Writes `content` to a file that has no name yet (O_TMPFILE) and names it
+// `temp` once it is complete: a process killed while writing leaves nothing
+// behind. False, with errno, when the file system offers no such files or a
+// step fails (nothing is left then either).
+bool writeUnnamed(const std::string& directory, const std::string& temp,
+                  const std::string& content) {
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  bool named = writeAll(fd, content) &&
+               ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && named) {
+    error = errno;
+    ::unlink(temp.c_str());
+    named = false;
+  }
+  errno = error;
+  return named;
+}
+
+// Writes `content` to a new file named after `pattern` (mkstemp's "XXXXXX"
+// filled in); false, with errno, when that fails (the file is removed again).
+bool writeNamed(std::vector<char>& pattern, const std::string& content) {
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  bool written = writeAll(fd, content);
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    error = errno;
+    written = false;
+  }
+  if (!written) ::unlink(pattern.data());
+  errno = error;
+  return written;
+}
+
+}  // namespace
+
 base::Status WriteWholeFile(const std::string& path, const std::string& content) {
   std::filesystem::path target(path);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  // mkstemp makes the file owner-only (0600) whatever the umask.
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return systemError("cannot create a file beside", path);
-  if (!writeAll(fd, content)) {
-    base::Error error = systemError("cannot write", temp.data());
-    ::close(fd);
-    ::unlink(temp.data());
-    return error;
+  std::string directory = target.parent_path().empty() ? "." : target.parent_path().string();
+  std::string prefix = (target.parent_path() / ("." + target.filename().string() + ".")).string();
+  static unsigned counter = 0;
+  std::string temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  if (!writeUnnamed(directory, temp, content)) {
+    // Without unnamed files (or /proc), an ordinary temporary file beside the target.
+    std::string pattern = prefix + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkstemp makes the file owner-only (0600) whatever the umask.
+    if (!writeNamed(name, content)) return systemError("cannot write", path);
+    temp = name.data();
   }
-  if (::close(fd) != 0 || ::rename(temp.data(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     base::Error error = systemError("cannot write", path);
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     return error;
   }
   return std::nullopt;
@@ -93,20 +136,8 @@ TemporaryFile::TemporaryFile(const std::string& content) {
       std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zorvit-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    status_ = systemError("cannot create a temporary file in", pattern);
-    return;
-  }
-  if (!writeAll(fd, content)) {
-    status_ = systemError("cannot write", name.data());
-    ::close(fd);
-    ::unlink(name.data());
-    return;
-  }
-  if (::close(fd) != 0) {
-    status_ = systemError("cannot write", name.data());
-    ::unlink(name.data());
+  if (!writeNamed(name, content)) {
+    status_ = systemError("cannot write a temporary file in", pattern);
     return;
   }
   path_ = name.data();

@@ -1,7 +1,6 @@
 #include "cf/curl.h"
 
 #include <set>
-#include <string_view>
 
 #include "base/files.h"
 #include "cf/record_decoder.h"
@@ -12,8 +11,8 @@ namespace {
 
 using json::Json;
 
-base::Result<CurlResource> decodeResource(const Json& value) {
-  CurlResource resource;
+// Fills `resource` from `value` as far as it decodes; the first fault, if any.
+base::Status decodeInto(const Json& value, CurlResource& resource) {
   RecordDecoder top(value, "a resource");
   top.Text("error_code", resource.ErrorCode);
   top.Text("description", resource.ErrorDescription);
@@ -38,7 +37,12 @@ base::Result<CurlResource> decodeResource(const Json& value) {
     }
     top.Fail(decoder.Error());
   }
-  if (top.Error()) return *top.Error();
+  return top.Error();
+}
+
+base::Result<CurlResource> decodeResource(const Json& value) {
+  CurlResource resource;
+  if (base::Status error = decodeInto(value, resource)) return *error;
   return resource;
 }
 
@@ -79,16 +83,6 @@ std::optional<Json> readJSON(const std::string& path) {
   Json value;
   if (cfCurl({"curl", path})->Unmarshal(value)) return std::nullopt;
   return value;
-}
-
-// The parser's message without its "[json.exception...] " tag.
-std::string parseErrorText(const std::exception& error) {
-  std::string_view text = error.what();
-  if (!text.empty() && text.front() == '[') {
-    std::size_t end = text.find("] ");
-    if (end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
 }
 
 class CurlImpl : public CurlInterface {
@@ -162,21 +156,16 @@ class CurlImpl : public CurlInterface {
     if (bodyFile.status()) return {CurlResource{}, bodyFile.status()};
     auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
     if (!output) return {CurlResource{}, base::Error{output.error()}};
-    if (json::NestedTooDeep(*output)) return {CurlResource{}, base::Error{"exceeded max depth"}};
-    Json value;
-    try {
-      value = Json::parse(*output);
-    } catch (const Json::exception& error) {
-      // Malformed text, and also a number beyond the range of a double.
-      return {CurlResource{}, base::Error{parseErrorText(error)}};
+    base::Result<Json> value = json::ParseOrError(*output);
+    if (!value) return {CurlResource{}, base::Error{value.error()}};
+    CurlResource resource;
+    // What decoded before a fault is kept: the caller may still use it.
+    if (base::Status error = decodeInto(*value, resource)) return {std::move(resource), error};
+    if (!resource.ErrorCode.empty()) {
+      base::Status error = base::Error{resource.ErrorDescription};
+      return {std::move(resource), std::move(error)};
     }
-    auto resource = decodeResource(value);
-    if (!resource) return {CurlResource{}, base::Error{resource.error()}};
-    if (!resource->ErrorCode.empty()) {
-      base::Status error = base::Error{resource->ErrorDescription};
-      return {std::move(*resource), std::move(error)};
-    }
-    return {std::move(*resource), std::nullopt};
+    return {std::move(resource), std::nullopt};
   }
 };
 

@@ -7,7 +7,6 @@
 #include "base/format.h"
 #include "base/utf8.h"
 #include "json/json.h"
-#include "json/utf8.h"
 
 namespace zorvit::json {
 namespace {

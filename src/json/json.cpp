@@ -1,9 +1,7 @@
 #include "json/json.h"
 
-#include <sstream>
-
 #include "base/strings.h"
-#include "json/utf8.h"
+#include "json/repair.h"
 
 namespace zorvit::json {
 
@@ -50,52 +48,90 @@ std::vector<std::string> StringList(const Json& object, std::string_view key) {
 
 namespace {
 
-// Nesting deeper than this is refused: encoding such a value again would
-// recurse once per level, and no peer of this system sends anything like it.
-constexpr int kMaxDepth = 10000;
+// Builds the tree as the library's own parser does, except that the numbers
+// that were beyond range hold their infinity.
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  TreeBuilder(Json& root, const RepairedText& repaired)
+      : Base(root, /*allow_exceptions_=*/false), overflowing_(repaired.overflowing) {}
+
+  bool number_integer(Json::number_integer_t value) {
+    double infinity = 0;
+    return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_integer(value);
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    double infinity = 0;
+    return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_unsigned(value);
+  }
+  bool number_float(Json::number_float_t value, const Json::string_t& text) {
+    double infinity = 0;
+    return Base::number_float(overflowed(infinity) ? infinity : value, text);
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    if (message_.empty()) message_ = withoutTag(error.what());
+    return Base::parse_error(position, token, error);
+  }
+
+  // The parser's first complaint.
+  const std::string& message() const { return message_; }
+
+ private:
+  // Counts a number; true, with its infinity, when it is one that was beyond range.
+  bool overflowed(double& infinity) {
+    std::size_t number = numbers_++;
+    if (next_ >= overflowing_.size() || overflowing_[next_].first != number) return false;
+    infinity = overflowing_[next_++].second;
+    return true;
+  }
+
+  // The parser's message without its "[json.exception...] " tag.
+  static std::string withoutTag(std::string_view text) {
+    if (!text.empty() && text.front() == '[') {
+      std::size_t end = text.find("] ");
+      if (end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+  }
+
+  const std::vector<std::pair<std::size_t, double>>& overflowing_;
+  std::string message_;
+  std::size_t numbers_ = 0;
+  std::size_t next_ = 0;
+};
+
+base::Result<Json> parse(std::string_view text, bool strict) {
+  RepairedText repaired = Repair(text);
+  if (repaired.tooDeep) return base::Error{"the JSON value is nested too deeply"};
+  Json value;
+  TreeBuilder builder(value, repaired);
+  bool ok =
+      Json::sax_parse(repaired.text, &builder, nlohmann::detail::input_format_t::json, strict);
+  if (!ok || builder.is_errored()) {
+    return base::Error{builder.message().empty() ? "the text is not JSON" : builder.message()};
+  }
+  return value;
+}
+
+std::optional<Json> optional(base::Result<Json> result) {
+  if (!result) return std::nullopt;
+  return std::move(*result);
+}
 
 }  // namespace
 
-bool NestedTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 std::optional<Json> ParseFirst(std::string_view text) {
-  if (NestedTooDeep(text)) return std::nullopt;
-  // The stream form of the parser stops after the first complete value.
-  std::istringstream in{ReplaceInvalidUTF8(text)};
-  Json value;
-  try {
-    in >> value;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
-  return value;
+  return optional(parse(text, /*strict=*/false));
 }
 
 std::optional<Json> Parse(std::string_view text) {
-  if (NestedTooDeep(text)) return std::nullopt;
-  // Bytes that are not UTF-8 read as U+FFFD instead of failing the whole text.
-  Json value = Json::parse(ReplaceInvalidUTF8(text), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  return optional(parse(text, /*strict=*/true));
+}
+
+base::Result<Json> ParseOrError(std::string_view text) {
+  return parse(text, /*strict=*/true);
 }
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
+
 namespace zorvit::json {
 
 using Json = nlohmann::json;
@@ -30,20 +32,20 @@ bool Bool(const Json& object, std::string_view key);
 // A list of texts: empty when the member is no array; an element that is no text reads as "".
 std::vector<std::string> StringList(const Json& object, std::string_view key);
 
-// Whether `text` nests arrays and objects more than 10000 levels deep (Go's
-// limit): such a value is refused, since copying or encoding it again would
-// recurse once per level. The parsers below check it themselves.
-bool NestedTooDeep(std::string_view text);
-
-// Parses the first JSON value of `text` (what follows it is ignored); nothing
-// when `text` does not start with a JSON value. Bytes that are not UTF-8 read
-// as U+FFFD, as with Parse.
-std::optional<Json> ParseFirst(std::string_view text);
-
 // Parses `text` as exactly one JSON value (blanks around it allowed); nothing
-// when it is not valid JSON or more follows the value. Bytes that are not UTF-8
-// read as U+FFFD.
+// when it is not valid JSON or more follows the value. Bad content spoils only
+// the value holding it: bytes that are not UTF-8 and lone UTF-16 surrogate
+// escapes read as U+FFFD, and a number beyond a double's range reads as an
+// infinity, which no lenient or strict read takes for a whole number or a
+// text (and which encodes as null).
 std::optional<Json> Parse(std::string_view text);
+
+// As Parse, with the parser's message (without its library tag) when it fails.
+base::Result<Json> ParseOrError(std::string_view text);
+
+// Parses the first JSON value of `text` (what follows it is ignored) as Parse
+// does; nothing when `text` does not start with a JSON value.
+std::optional<Json> ParseFirst(std::string_view text);
 
 // A copy of `value` with every whole number turned into a real number, as a
 // reader that holds all numbers as doubles sees it (1000000 then encodes as 1e+06).

@@ -11,6 +11,7 @@
 #include "base/result.h"
 #include "base/strings.h"
 #include "terminal/color.h"
+#include "terminal/prompt_signals.h"
 #include "terminal/table.h"
 #include "terminal/tee_printer.h"
 
@@ -20,10 +21,11 @@ namespace {
 // One line up to and including its line feed, read a byte at a time so that
 // nothing after it is taken from the stream: the next question gets the next
 // line also when the input is a pipe or a file of answers. Nothing when the
-// input ends or fails before a line feed.
-std::optional<std::string> ReadLine(int fd) {
+// input ends or fails before a line feed, or when one of `signals` comes.
+std::optional<std::string> ReadLine(int fd, PromptSignals* signals = nullptr) {
   std::string line;
   for (;;) {
+    if (signals != nullptr && !signals->WaitReadable(fd)) return std::nullopt;
     char c;
     ssize_t got = ::read(fd, &c, 1);
     if (got < 0 && errno == EINTR) continue;
@@ -101,26 +103,30 @@ class TerminalUI : public UI {
  private:
   // Asks straight on the terminal stream (not through the printer), on a
   // fresh line after an empty one.
-  std::optional<std::string> askLine(std::string_view prompt) {
+  std::optional<std::string> askLine(std::string_view prompt, PromptSignals* signals = nullptr) {
     stdout_.Write("\n" + std::string(prompt) + PromptColor(">") + " ");
     stdout_.Flush();
-    std::optional<std::string> line = ReadLine(stdin_);
+    std::optional<std::string> line = ReadLine(stdin_, signals);
     if (!line) return std::nullopt;
     return base::TrimSpace(*line);
   }
 
-  // Asks with echo off; an error when no answer could be read at all.
+  // Asks with echo off; an error when no answer could be read at all. Ctrl-C
+  // (or SIGTERM, SIGHUP) meanwhile turns echo back on before the run ends
+  // with 128 + the signal's number.
   base::Result<std::string> askHidden(std::string_view prompt) {
     termios found;
     if (::tcgetattr(stdin_, &found) != 0)
       return base::Error{"A password cannot be read: standard input is not a terminal"};
     termios quiet = found;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    PromptSignals signals;
     bool echoOff = ::tcsetattr(stdin_, TCSANOW, &quiet) == 0;
     std::optional<std::string> answer;
-    if (echoOff) answer = askLine(prompt);
+    if (echoOff) answer = askLine(prompt, &signals);
     SayText("");  // the user's Enter was not echoed
     ::tcsetattr(stdin_, TCSANOW, &found);
+    signals.ThrowIfReceived();
     if (!echoOff) return base::Error{"A password cannot be read: echo could not be turned off"};
     if (!answer) return base::Error{"A password cannot be read: standard input has ended"};
     return *answer;

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -38,6 +39,8 @@ class Run:
     stdout: str
     stderr: str
     status: int
+    # For a run on a pseudo-terminal: whether the terminal echoed input when it ended.
+    echo: Optional[bool] = None
 
 
 class ZorvitTestCase(unittest.TestCase):
@@ -111,12 +114,15 @@ class ZorvitTestCase(unittest.TestCase):
             if pending and asking:
                 os.write(fd, (pending.pop(0) + "\n").encode())
                 asked_from = len(output)
+        # The master side reads the terminal's settings as the program left
+        # them (the loop above ends once it has closed the terminal).
+        echo = bool(termios.tcgetattr(fd)[3] & termios.ECHO)
         # Closing the terminal first hangs up a program still running at the
         # deadline, so that the wait below ends.
         os.close(fd)
         _, status = os.waitpid(pid, 0)
         return Run(output.decode(errors="replace").replace("\r\n", "\n"), "",
-                   os.waitstatus_to_exitcode(status))
+                   os.waitstatus_to_exitcode(status), echo)
 
     def cf_calls(self):
         """Every invocation of the fake cf, in order."""

@@ -33,7 +33,9 @@ of it (as its broker would give them). An instance whose
 with a "bind_error" text refuses bindings with that broker error. A "failures" entry, keyed by
 the path with its query (or without it, or a prefix of it ending in "*"), replaces the answer: "stdout" (a text,
 or any JSON value which is printed as JSON), "stderr", "exit" (default 1 when
-there is no "stdout", else 0) and optionally "method" to match only that one.
+there is no "stdout", else 0) and optionally "method" to match only that one;
+"stdout_file" instead of "stdout" names a file whose bytes are printed as
+they stand (bytes that are not UTF-8, bodies of many megabytes).
 """
 import json
 import os
@@ -365,7 +367,10 @@ def _list(path, query, resources, page_size=1000):
         page = int(query.get("page", ["1"])[0])
     except ValueError:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
-    if per_page < 1 or (per_page > 100 and "results-per-page" in query) or page < 1:
+    # The real limit is 100 a page; the fake's own larger default must still
+    # page through its next_url.
+    limit = max(100, page_size)
+    if per_page < 1 or (per_page > limit and "results-per-page" in query) or page < 1:
         return error(400, 10005, "CF-BadQueryParameter", "The query parameter is invalid")
     total_pages = max(1, -(-len(chosen) // per_page))
 
@@ -560,6 +565,9 @@ def injected(world, method, path):
     stdout = plan.get("stdout")
     if stdout is not None and not isinstance(stdout, str):
         stdout = json.dumps(stdout) + "\n"
+    if plan.get("stdout_file"):
+        with open(plan["stdout_file"], "rb") as f:
+            stdout = f.read()
     exit_status = plan.get("exit", 0 if stdout is not None else 1)
     return Answer(stdout=stdout or "", exit=exit_status,
                   stderr=plan.get("stderr", "FAILED\nServer error\n" if exit_status else ""))

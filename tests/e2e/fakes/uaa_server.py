@@ -170,11 +170,11 @@ class FakeUaa:
                method: Optional[str] = None, times: Optional[int] = None, headers=(),
                truncated: bool = False):
         """Answers requests for `path` (without query) with this status and
-        body (a text, or any other value sent as JSON) instead of the normal
+        body (a text, bytes sent as they stand, or any other value sent as JSON) instead of the normal
         answer, for `method` only when given and `times` times when given. The
         content type defaults to JSON; None sends no Content-Type. A truncated
         answer announces more body than it sends and closes the connection."""
-        if not isinstance(body, str):
+        if not isinstance(body, (str, bytes)):
             body = json.dumps(body)
         if content_type is _UNSET:
             content_type = JSON_TYPE
@@ -338,7 +338,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
 
     def _send(self, status: int, body: str, content_type: Optional[str], headers=(),
               truncated: bool = False):
-        data = body.encode()
+        data = body if isinstance(body, bytes) else body.encode()
         self.send_response(status)
         if content_type:
             self.send_header("Content-Type", content_type)

@@ -212,6 +212,31 @@ TEST_F(CurlTest, PostReportsEachKindOfError) {
   }
 }
 
+// A member of the wrong type fails the create, yet what decoded is returned
+// with the error; bad content in JSON the parser otherwise refuses whole (an
+// out-of-range number, a lone surrogate) fails only its own field.
+TEST_F(CurlTest, PostKeepsWhatDecodedBeforeAFault) {
+  struct Case {
+    const char* output;
+    bool fails;
+    const char* guid;
+    const char* name;
+  } cases[] = {
+      {R"({"metadata":{"guid":"a","url":7},"entity":{"name":"app"}})", true, "a", "app"},
+      {R"({"metadata":{"guid":"a"},"entity":{"name":1e999,"label":"l"}})", true, "a", ""},
+      {R"({"metadata":{"guid":"a","n":-1e999},"entity":{"name":"x\ud800"}})", false, "a",
+       "x\uFFFD"},
+      {R"({"metadata":{"guid":"a"},"entity":{"credentials":{"n":1e999}}})", false, "a", ""},
+  };
+  for (const auto& c : cases) {
+    sh_.PushOutput(c.output);
+    auto [resource, error] = Curl->PostResource("/v2/apps", "{}");
+    EXPECT_EQ(error.has_value(), c.fails) << c.output;
+    EXPECT_EQ(resource.Metadata.GUID, c.guid) << c.output;
+    EXPECT_EQ(resource.Entity.Name, c.name) << c.output;
+  }
+}
+
 TEST_F(CurlTest, DeleteLooksOnlyAtTheRun) {
   sh_.PushOutput(R"({"error_code":"CF-AppNotFound","description":"gone"})");
   EXPECT_EQ(Curl->Delete("/v2/apps/a"), std::nullopt);

@@ -61,6 +61,49 @@ TEST(JsonParseTest, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
   EXPECT_EQ(ParseFirst("[\"\xed\xa0\x80\"] rest"), Json{"\uFFFD\uFFFD\uFFFD"});
 }
 
+// Content a strict parser refuses as a whole spoils only the value holding
+// it: a lone surrogate escape reads as U+FFFD, an out-of-range number as an
+// infinity, which reads as no whole number and no text and encodes as null.
+TEST(JsonParseTest, BadContentSpoilsOnlyItsOwnValue) {
+  struct Case {
+    std::string text;
+    std::string want;  // Encode of the parsed value
+  } cases[] = {
+      {R"({"a":"x\ud800y","b":"ok"})", R"({"a":"x�y","b":"ok"})"},
+      {R"({"a":"\udc00\ud800","b":1})", R"({"a":"��","b":1})"},
+      {R"({"a":"\ud800\u0041"})", R"({"a":"�A"})"},
+      {R"({"a":"end\ud800"})", R"({"a":"end�"})"},
+      {R"({"a":"\ud83d\ude00"})", "{\"a\":\"\U0001F600\"}"},
+      {R"({"a":"\\ud800"})", R"({"a":"\\ud800"})"},
+      {R"({"n":1e999,"m":-2E+400,"b":"ok"})", R"({"b":"ok","m":null,"n":null})"},
+      {R"([1e999,1e308,0.5e-999,7])", R"([null,1e+308,0,7])"},
+      {R"({"big":1234567890123456789012345678901234567890})", R"({"big":1.2345678901234568e+39})"},
+      {"{\"n\":1" + std::string(400, '0') + "}", R"({"n":null})"},
+      {R"({"s":"1e999","n":2})", R"({"n":2,"s":"1e999"})"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = Parse(c.text);
+    ASSERT_TRUE(parsed) << c.text;
+    EXPECT_EQ(Encode(*parsed), c.want) << c.text;
+    EXPECT_EQ(ParseFirst(c.text + " trailing"), parsed) << c.text;
+  }
+
+  Json object = *Parse(R"({"n":1e999,"i":40000000000000000000000000000000000000000,"s":"\ud800"})");
+  EXPECT_EQ(Int(object, "n"), 0);
+  EXPECT_EQ(String(object, "n"), "");
+  EXPECT_EQ(Int(object, "i"), 0);
+  EXPECT_EQ(String(object, "s"), "\uFFFD");
+}
+
+TEST(JsonParseTest, ParseOrErrorGivesTheParsersMessage) {
+  EXPECT_EQ(ParseOrError(R"({"a":1})")->dump(), R"({"a":1})");
+  auto failed = ParseOrError("<html>");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().find("[json.exception"), std::string::npos) << failed.error();
+  EXPECT_NE(failed.error().find("syntax error"), std::string::npos) << failed.error();
+  EXPECT_FALSE(ParseOrError(std::string(10001, '[')).ok());
+}
+
 TEST(JsonEncodeTest, TextsAreEscapedAsGoWritesThem) {
   struct Case {
     std::string text, want;

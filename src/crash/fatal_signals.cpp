@@ -1,0 +1,138 @@
+#include "crash/fatal_signals.h"
+
+#include <execinfo.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace zorvit::crash {
+namespace {
+
+struct FatalSignal {
+  int number;
+  const char* message;  // the report's "Error"
+};
+
+constexpr FatalSignal kFatalSignals[] = {
+    {SIGSEGV, "signal SIGSEGV: segmentation violation"},
+    {SIGBUS, "signal SIGBUS: bus error"},
+    {SIGFPE, "signal SIGFPE: floating-point exception"},
+    {SIGILL, "signal SIGILL: illegal instruction"},
+    {SIGABRT, "signal SIGABRT: abort"},
+};
+
+constexpr int kMaxFrames = 128;
+
+// The report around its two variable parts, made once at installation:
+// head + message + middle + trace + tail.
+std::string* reportHead;
+std::string* reportMiddle;
+std::string* reportTail;
+
+// Where the handler runs: a stack overflow leaves no room on the thread's own.
+alignas(16) char alternateStack[256 * 1024];
+
+volatile sig_atomic_t reporting = 0;
+int reportFd = STDOUT_FILENO;
+
+void writeAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(reportFd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void writeText(const char* text) {
+  std::size_t size = 0;
+  while (text[size] != '\0') ++size;
+  writeAll(text, size);
+}
+
+void writeString(const std::string* text) {
+  if (text != nullptr) writeAll(text->data(), text->size());
+}
+
+// " at 0x..." for a fault with an address.
+void writeAddress(const void* address) {
+  char text[2 + 2 * sizeof(std::uintptr_t)];
+  auto value = reinterpret_cast<std::uintptr_t>(address);
+  std::size_t at = sizeof text;
+  do {
+    text[--at] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  text[--at] = 'x';
+  text[--at] = '0';
+  writeText(" at ");
+  writeAll(text + at, sizeof text - at);
+}
+
+extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
+  // SA_RESETHAND has put the default action back: a fault in here ends the
+  // process at once, and re-raising below ends it by this signal.
+  if (reporting == 0) {
+    reporting = 1;
+    writeString(reportHead);
+    for (const FatalSignal& known : kFatalSignals) {
+      if (known.number == number) writeText(known.message);
+    }
+    bool fault = info != nullptr && info->si_code > 0 && number != SIGABRT;
+    if (fault) writeAddress(info->si_addr);
+    writeString(reportMiddle);
+    void* frames[kMaxFrames];
+    int count = ::backtrace(frames, kMaxFrames);
+    for (int i = 0; i < count; ++i) {
+      writeAll("\t", 1);
+      ::backtrace_symbols_fd(&frames[i], 1, reportFd);  // ends with a line feed
+    }
+    // The tail starts with the line feed that ends the trace.
+    if (reportTail != nullptr) {
+      std::size_t skip = count > 0 && !reportTail->empty() ? 1 : 0;
+      writeAll(reportTail->data() + skip, reportTail->size() - skip);
+    }
+  }
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+}  // namespace
+
+void InstallFatalSignalReport(const PanicPrinter& printer, std::string_view commandLine, int fd) {
+  reportFd = fd;
+  // Unique marks for the two parts only the handler knows; the slots after
+  // them hold nothing from outside, so the last marks are the right ones.
+  const std::string messageMark = "\x01message\x01", traceMark = "\x01trace\x01";
+  std::string report = CrashDialog(printer.cli, printer.version, printer.installURL,
+                                   printer.issuesURL, messageMark, commandLine, traceMark);
+  std::size_t trace = report.rfind(traceMark);
+  std::size_t message = report.rfind(messageMark, trace);
+  reportHead = new std::string(report.substr(0, message));
+  reportMiddle = new std::string(
+      report.substr(message + messageMark.size(), trace - message - messageMark.size()));
+  reportTail = new std::string(report.substr(trace + traceMark.size()));
+
+  // The first backtrace loads what the unwinder needs; in the handler it may not.
+  void* frame[1];
+  ::backtrace(frame, 1);
+
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = reportFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  // A reader gone from standard output must not end the process by SIGPIPE.
+  sigaddset(&action.sa_mask, SIGPIPE);
+  for (const FatalSignal& known : kFatalSignals) sigaction(known.number, &action, nullptr);
+}
+
+}  // namespace zorvit::crash

@@ -1,0 +1,139 @@
+#include "json/repair.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "base/utf8.h"
+
+namespace zorvit::json {
+namespace {
+
+// Nesting deeper than this is refused: encoding such a value again would
+// recurse once per level, and no peer of this system sends anything like it.
+constexpr int kMaxDepth = 10000;
+
+constexpr std::string_view kReplacementEscape = "\\ufffd";
+constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isNumberByte(char c) {
+  return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The UTF-16 unit of the "\uXXXX" escape at `at`, or -1 when there is none.
+long escapedUnit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  long unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    char c = text[i];
+    int digit = isDigit(c)               ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool isHighSurrogate(long unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(long unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Whether the number `token` is beyond a double's range. Only a number with
+// an exponent or hundreds of digits can be.
+bool overflows(std::string_view token) {
+  if (token.find_first_of("eE") == std::string_view::npos && token.size() < 300) return false;
+  std::string copy(token);
+  char* end = nullptr;
+  double value = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size() && std::isinf(value);
+}
+
+}  // namespace
+
+RepairedText Repair(std::string_view text) {
+  RepairedText repaired;
+  std::string& out = repaired.text;
+  out.reserve(text.size());
+  int depth = 0;
+  bool inString = false;
+  std::size_t numbers = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      char32_t rune = 0;
+      std::size_t length = base::RuneLength(text, i, rune);
+      if (length == 0) {
+        out += kReplacementBytes;
+        ++i;
+      } else {
+        out.append(text.substr(i, length));
+        i += length;
+      }
+      continue;
+    }
+    if (inString) {
+      if (c == '"') inString = false;
+      if (c != '\\') {
+        out += c;
+        ++i;
+        continue;
+      }
+      long unit = escapedUnit(text, i);
+      if (unit < 0) {
+        // Any other escape: copied as it stands, the parser judges it.
+        out.append(text.substr(i, 2));
+        i += 2;
+      } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, i + 6))) {
+        out.append(text.substr(i, 12));
+        i += 12;
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        out += kReplacementEscape;
+        i += 6;
+      } else {
+        out.append(text.substr(i, 6));
+        i += 6;
+      }
+      continue;
+    }
+    if (c == '-' || isDigit(c)) {
+      std::size_t end = i;
+      while (end < text.size() && isNumberByte(text[end])) ++end;
+      std::string_view token = text.substr(i, end - i);
+      if (overflows(token)) {
+        double infinity = std::numeric_limits<double>::infinity();
+        repaired.overflowing.emplace_back(numbers, token.front() == '-' ? -infinity : infinity);
+        out += '0';
+      } else {
+        out.append(token);
+      }
+      ++numbers;
+      i = end;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) {
+        repaired.tooDeep = true;
+        return repaired;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+    out += c;
+    ++i;
+  }
+  return repaired;
+}
+
+}  // namespace zorvit::json
