@@ -1,6 +1,8 @@
 #include "cf/curl.h"
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "base/files.h"
 #include "cf/record_decoder.h"
@@ -10,6 +12,21 @@ namespace zorvit::cf {
 namespace {
 
 using json::Json;
+
+// Whether a number somewhere in `value` was beyond the range of a double: it
+// reads as an infinity, which nothing that reads credentials can use.
+bool holdsInfinity(const Json& value) {
+  std::vector<const Json*> pending{&value};  // no recursion: values nest deep
+  while (!pending.empty()) {
+    const Json* next = pending.back();
+    pending.pop_back();
+    if (next->is_number_float() && !std::isfinite(next->get<double>())) return true;
+    if (next->is_structured()) {
+      for (const Json& element : *next) pending.push_back(&element);
+    }
+  }
+  return false;
+}
 
 // Fills `resource` from `value` as far as it decodes; the first fault, if any.
 base::Status decodeInto(const Json& value, CurlResource& resource) {
@@ -31,6 +48,10 @@ base::Status decodeInto(const Json& value, CurlResource& resource) {
     if (const Json* credentials = decoder.Find("credentials")) {
       if (credentials->is_object()) {
         resource.Entity.Credentials = *credentials;
+        if (holdsInfinity(*credentials)) {
+          decoder.Fail(base::Error{
+              "cannot decode \"credentials\": a number is beyond the range of a double"});
+        }
       } else {
         decoder.Fail("credentials", "object", *credentials);
       }

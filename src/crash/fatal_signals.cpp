@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <signal.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -73,6 +74,29 @@ void writeAddress(const void* address) {
   writeAll(text + at, sizeof text - at);
 }
 
+// The return addresses on the stack, innermost first. The unwinder is called
+// directly: glibc's backtrace() would load the shared unwinder library on
+// first use, which must not happen in a handler, and loading it ahead on every
+// start would cost more than a whole completion. The unwinder is part of this
+// binary (or already loaded with the C++ runtime).
+struct FrameList {
+  void** frames;
+  int count;
+};
+
+_Unwind_Reason_Code addFrame(struct _Unwind_Context* context, void* list) {
+  auto* frames = static_cast<FrameList*>(list);
+  if (frames->count >= kMaxFrames) return _URC_END_OF_STACK;
+  frames->frames[frames->count++] = reinterpret_cast<void*>(_Unwind_GetIP(context));
+  return _URC_NO_REASON;
+}
+
+int collectFrames(void** frames) {
+  FrameList list{frames, 0};
+  _Unwind_Backtrace(addFrame, &list);
+  return list.count;
+}
+
 extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
   // SA_RESETHAND has put the default action back: a fault in here ends the
   // process at once, and re-raising below ends it by this signal.
@@ -86,7 +110,7 @@ extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
     if (fault) writeAddress(info->si_addr);
     writeString(reportMiddle);
     void* frames[kMaxFrames];
-    int count = ::backtrace(frames, kMaxFrames);
+    int count = collectFrames(frames);
     for (int i = 0; i < count; ++i) {
       writeAll("\t", 1);
       ::backtrace_symbols_fd(&frames[i], 1, reportFd);  // ends with a line feed
@@ -116,10 +140,6 @@ void InstallFatalSignalReport(const PanicPrinter& printer, std::string_view comm
   reportMiddle = new std::string(
       report.substr(message + messageMark.size(), trace - message - messageMark.size()));
   reportTail = new std::string(report.substr(trace + traceMark.size()));
-
-  // The first backtrace loads what the unwinder needs; in the handler it may not.
-  void* frame[1];
-  ::backtrace(frame, 1);
 
   stack_t stack{};
   stack.ss_sp = alternateStack;

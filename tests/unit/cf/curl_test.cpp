@@ -226,7 +226,9 @@ TEST_F(CurlTest, PostKeepsWhatDecodedBeforeAFault) {
       {R"({"metadata":{"guid":"a"},"entity":{"name":1e999,"label":"l"}})", true, "a", ""},
       {R"({"metadata":{"guid":"a","n":-1e999},"entity":{"name":"x\ud800"}})", false, "a",
        "x\uFFFD"},
-      {R"({"metadata":{"guid":"a"},"entity":{"credentials":{"n":1e999}}})", false, "a", ""},
+      // Credentials are kept whole, but a number no reader can use fails them.
+      {R"({"metadata":{"guid":"a"},"entity":{"name":"s","credentials":{"n":[1e999]}}})", true, "a",
+       "s"},
   };
   for (const auto& c : cases) {
     sh_.PushOutput(c.output);
