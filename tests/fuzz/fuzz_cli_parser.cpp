@@ -42,7 +42,10 @@ void StripActions(std::vector<cli::Command>& commands) {
   for (cli::Command& command : commands) {
     // The parser's own help command only prints; every other action would act.
     if (command.action && command.name != "help") command.action = ReadEverything;
-    StripActions(command.subcommands);
+    if (command.subcommands.empty()) continue;
+    std::vector<cli::Command> subcommands = command.subcommands.List();
+    StripActions(subcommands);
+    command.subcommands = std::move(subcommands);
   }
 }
 
