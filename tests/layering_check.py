@@ -9,15 +9,16 @@ ALLOWED = {
     "base": set(),
     "json": {"base"},
     "terminal": {"base"},
-    "shell": {"base", "json", "terminal"},
+    "trace": {"base", "terminal"},
+    "shell": {"base", "json", "terminal", "trace"},
     "crash": {"base", "terminal"},
     "cli": {"base", "terminal"},
     "global": {"base", "terminal", "shell"},
-    "uaa": {"base", "json"},
-    "cf": {"base", "json", "terminal", "shell", "global", "uaa"},
+    "uaa": {"base", "json", "trace"},
+    "cf": {"base", "json", "terminal", "trace", "shell", "global", "uaa"},
     "uaac": {"base", "json", "terminal", "global", "uaa", "cf"},
     "commands": {"base", "json", "terminal", "shell", "cli", "global", "uaa", "cf", "uaac"},
-    "app": {"base", "json", "terminal", "shell", "crash", "cli", "global", "uaa", "cf", "uaac", "commands"},
+    "app": {"base", "json", "terminal", "trace", "shell", "crash", "cli", "global", "uaa", "cf", "uaac", "commands"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

@@ -8,11 +8,10 @@
 #include "cli/parser.h"
 #include "global/global.h"
 #include "terminal/writer.h"
+#include "trace/redact.h"
 
 namespace zorvit::app {
 namespace {
-
-constexpr const char* kHidden = "[PRIVATE DATA HIDDEN]";
 
 void AddSecretNames(const std::vector<cli::Flag>& flags, std::set<std::string>& names) {
   for (const cli::Flag& flag : flags) {
@@ -55,37 +54,15 @@ std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string
     }
     std::size_t cfWord = chosen == nullptr ? i : chosen->skipFlagParsing ? i + 1 : 0;
     if (cfWord != 0) {
-      secret.insert({"p", "password"});
-      if (cfWord < argv.size() && (argv[cfWord] == "auth" || argv[cfWord] == "create-user")) {
-        hiddenArgument = cfWord + 2;
-      }
+      trace::CfSecrets cf = trace::CfSecretsOf(argv, cfWord);
+      secret.insert(cf.flags.begin(), cf.flags.end());
+      hiddenArgument = cf.hiddenIndex;
       break;
     }
     AddSecretNames(chosen->flags, secret);
     level = chosen->subcommands.empty() ? nullptr : &chosen->subcommands.List();
   }
-
-  std::vector<std::string> shown;
-  bool hideNext = false;
-  for (std::size_t i = 0; i < argv.size(); ++i) {
-    const std::string& word = argv[i];
-    if (hideNext || (hiddenArgument != 0 && i == hiddenArgument)) {
-      shown.push_back(kHidden);
-      hideNext = false;
-      continue;
-    }
-    shown.push_back(word);
-    if (i == 0 || word.size() < 2 || word[0] != '-') continue;
-    std::string name = word.substr(word[1] == '-' ? 2 : 1);
-    auto equals = name.find('=');
-    if (!secret.count(name.substr(0, equals))) continue;
-    if (equals == std::string::npos) {
-      hideNext = true;
-    } else {
-      shown.back() = word.substr(0, word.size() - (name.size() - equals - 1)) + kHidden;
-    }
-  }
-  return base::Join(shown, " ");
+  return base::Join(trace::MaskWords(argv, secret, hiddenArgument), " ");
 }
 
 }  // namespace zorvit::app

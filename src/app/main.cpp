@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "terminal/color.h"
 #include "terminal/ui.h"
 #include "terminal/writer.h"
+#include "trace/trace.h"
 #include "uaac/targets.h"
 
 namespace zorvit::app {
@@ -41,6 +43,7 @@ int Main(int argc, char** argv) {
   // when it is whole: a failure on the way (a bad cf config, a crash) says why
   // on standard error and leaves standard output empty.
   const bool completing = cli::AsksForCompletion(words);
+  trace::Start(std::getenv("ZORVIT_TRACE"), completing);
   terminal::StringWriter answer;
   std::optional<base::ScopedReplace<terminal::UI>> answerUI;
   std::unique_ptr<terminal::UI> reportUI;

@@ -7,6 +7,8 @@
 #include "base/files.h"
 #include "cf/record_decoder.h"
 #include "global/global.h"
+#include "trace/redact.h"
+#include "trace/trace.h"
 
 namespace zorvit::cf {
 namespace {
@@ -99,8 +101,22 @@ std::shared_ptr<shell::Shell> cfCurl(std::vector<std::string> args) {
   return global::Sh->SetEnv("CF_TRACE", "false")->Command("cf", args);
 }
 
+// Tells the trace entry of the `cf curl` run made while it lives which
+// request it sends: the command line shows the body's file, not its content.
+trace::Note requestNote(const std::string& method, const std::string& path,
+                        const std::string* body = nullptr) {
+  if (!trace::On()) return {};
+  trace::Note note{.line = "request: " + method + " " + trace::RedactUrl(path)};
+  if (body) {
+    note.bodyLabel = "request body";
+    note.body = *body;
+  }
+  return note;
+}
+
 // The first JSON value `cf curl PATH` prints; nothing when the run fails or prints no JSON.
 std::optional<Json> readJSON(const std::string& path) {
+  trace::ChildNote note(requestNote("GET", path));
   Json value;
   if (cfCurl({"curl", path})->Unmarshal(value)) return std::nullopt;
   return value;
@@ -109,6 +125,7 @@ std::optional<Json> readJSON(const std::string& path) {
 class CurlImpl : public CurlInterface {
  public:
   base::Status Delete(const std::string& path) override {
+    trace::ChildNote note(requestNote("DELETE", path));
     auto output = cfCurl({"curl", path, "-X", "DELETE"})->Output();
     if (!output) return base::Error{output.error()};
     return std::nullopt;
@@ -175,6 +192,7 @@ class CurlImpl : public CurlInterface {
     // secrets, and every local user can read a process's arguments.
     base::TemporaryFile bodyFile(body);
     if (bodyFile.status()) return {CurlResource{}, bodyFile.status()};
+    trace::ChildNote note(requestNote("POST", path, &body));
     auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
     if (!output) return {CurlResource{}, base::Error{output.error()}};
     base::Result<Json> value = json::ParseOrError(*output);

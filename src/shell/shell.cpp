@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "shell/decode.h"
 #include "shell/pipeline.h"
+#include "shell/run_trace.h"
 #include "terminal/writer.h"
 
 extern char** environ;
@@ -132,7 +133,9 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
  private:
   base::Status execute(std::string* capture) {
     run_->started = true;
+    RunTrace trace(run_->commands);
     PipelineOutcome outcome = RunPipeline(run_->commands, run_->input, capture);
+    trace.Finish(outcome, capture);
     if (!outcome.missingProgram.empty()) hints_->Tell(outcome.missingProgram);
     return outcome.status;
   }

@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/strings.h"
 #include "uaa/curl_library.h"
+#include "uaa/http_trace.h"
 #include "uaa/proxy.h"
 
 namespace zorvit::uaa {
@@ -246,7 +247,8 @@ base::Result<TLSConfig> NewTLSConfig(bool skipSslValidation, const std::string& 
 }
 
 std::unique_ptr<HttpClient> NewHttpClient(TLSConfig tls) {
-  return std::make_unique<CurlHttpClient>(std::move(tls));
+  // Every UAA exchange passes here, so every one is traced.
+  return TracedHttpClient(std::make_unique<CurlHttpClient>(tls), tls);
 }
 
 std::string InvalidStatusText(int status) {

@@ -1,0 +1,41 @@
+#include "shell/run_trace.h"
+
+#include "base/format.h"
+#include "base/strings.h"
+#include "trace/redact.h"
+
+namespace zorvit::shell {
+namespace {
+
+// One command as a user would type it, cf's passwords hidden.
+std::string CommandLine(const CommandSpec& command) {
+  std::vector<std::string> words{command.program};
+  words.insert(words.end(), command.args.begin(), command.args.end());
+  trace::CfSecrets secrets = trace::CfSecretsOf(words, 1);
+  words = trace::MaskWords(std::move(words), secrets.flags, secrets.hiddenIndex);
+  for (std::string& word : words) {
+    if (word.empty() || word.find_first_of(" \t\n\"'\\") != std::string::npos) {
+      word = base::Quote(word);
+    }
+  }
+  return base::Join(words, " ");
+}
+
+}  // namespace
+
+RunTrace::RunTrace(const std::vector<CommandSpec>& commands) {
+  if (!trace::On()) return;
+  std::vector<std::string> lines;
+  for (const CommandSpec& command : commands) lines.push_back(CommandLine(command));
+  entry_.emplace(base::Join(lines, " | "));
+}
+
+void RunTrace::Finish(const PipelineOutcome& outcome, const std::string* capture) {
+  if (!entry_) return;
+  trace::AddChildNote(*entry_);
+  entry_->Line(outcome.status ? outcome.status->text : std::string("exit status 0"));
+  if (capture) entry_->Body("output", "", *capture);
+  entry_->Write();
+}
+
+}  // namespace zorvit::shell
