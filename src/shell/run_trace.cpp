@@ -14,6 +14,7 @@ std::string CommandLine(const CommandSpec& command) {
   trace::CfSecrets secrets = trace::CfSecretsOf(words, 1);
   words = trace::MaskWords(std::move(words), secrets.flags, secrets.hiddenIndex);
   for (std::string& word : words) {
+    if (word == trace::kHidden) continue;
     if (word.empty() || word.find_first_of(" \t\n\"'\\") != std::string::npos) {
       word = base::Quote(word);
     }

@@ -57,9 +57,9 @@ class Entry {
 // What a command line alone does not tell about a child process: the request
 // behind `cf curl`, its body in a file.
 struct Note {
-  std::string line;
-  std::string bodyLabel;  // no body when empty
-  std::string body;       // raw: the entry redacts it
+  std::string line = {};
+  std::string bodyLabel = {};  // no body when empty
+  std::string body = {};       // raw: the entry redacts it
 };
 
 // Gives the entries of the child processes started while it lives `note`.
