@@ -29,7 +29,7 @@ void Start(const char* setting, bool completing);
 bool On();
 
 // Bodies longer than this are cut in the trace, with a note of their size.
-inline constexpr std::size_t kBodyLimit = 64 * 1024;
+inline constexpr std::size_t kBodyLimit = std::size_t{64} * 1024;
 
 // One entry: a title line stamped with the time it was made, then lines and
 // bodies; Write adds the time it took and writes it. Bodies are redacted here
