@@ -246,7 +246,7 @@ class GroupsTest(UaaScimTestCase):
             "instance\n"
             "     remove-member  Remove user accounts from a group on the targeted Zorvit UAA "
             "instance\n"
-            "     help, h        Shows a list of commands or help for one command\n", run.stdout)
+            "     help           Shows a list of commands or help for one command\n", run.stdout)
         self.assertEqual(self.zorvit("uaa", "group", "add-member", "--help").stdout,
                          "NAME:\n   zorvit uaa group add-member - Add user accounts to a group "
                          "on the targeted Zorvit UAA instance\nUSAGE:\n"
