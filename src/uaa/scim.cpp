@@ -151,12 +151,16 @@ std::string PagingQuery(std::int64_t start, std::int64_t count) {
 }
 
 std::string UserNameFilter(const std::string& userName) {
+  return EqualsFilter("userName", userName);
+}
+
+std::string EqualsFilter(const std::string& attribute, const std::string& value) {
   std::string quoted = "\"";
-  for (char c : userName) {
+  for (char c : value) {
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }
-  return "userName eq " + quoted + "\"";
+  return attribute + " eq " + quoted + "\"";
 }
 
 }  // namespace zorvit::uaa

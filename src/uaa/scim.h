@@ -90,4 +90,7 @@ std::string PagingQuery(std::int64_t start, std::int64_t count);
 // '"' and '\' in the name escaped by a backslash.
 std::string UserNameFilter(const std::string& userName);
 
+// The SCIM filter `attribute eq "VALUE"`, escaped as UserNameFilter's.
+std::string EqualsFilter(const std::string& attribute, const std::string& value);
+
 }  // namespace zorvit::uaa

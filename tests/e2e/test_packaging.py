@@ -63,7 +63,7 @@ class ManPageTest(unittest.TestCase):
                    and not line.startswith(" " * 8)]
         home = tempfile.mkdtemp(prefix="zorvit-man-")
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        for level in ("", "cache", "uaa", "uaa client", "uaa user"):
+        for level in ("", "cache", "uaa", "uaa client", "uaa user", "uaa group"):
             help_text = subprocess.run([BINARY, *level.split(), "--help"], capture_output=True,
                                        text=True, env={"HOME": home}, timeout=60).stdout
             listing = help_text[help_text.index("COMMANDS:"):help_text.index("OPTIONS:")]

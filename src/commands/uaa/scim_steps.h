@@ -70,7 +70,8 @@ template <class Record>
 json::OrderedJson ListJson(const std::optional<std::vector<Record>>& records) {
   if (!records) return nullptr;
   json::OrderedJson list = json::OrderedJson::array();
-  for (const Record& record : *records) list.push_back(zorvit::uaa::ToJson(record));
+  // Found by the record's namespace, so records declared after this header list too.
+  for (const Record& record : *records) list.push_back(ToJson(record));
   return list;
 }
 

@@ -2,6 +2,8 @@
 
 #include "commands/uaa/client/client_command.h"
 #include "commands/uaa/client/clients_command.h"
+#include "commands/uaa/group/group_command.h"
+#include "commands/uaa/group/groups_command.h"
 #include "commands/uaa/subcommands.h"
 #include "commands/uaa/user/user_command.h"
 #include "commands/uaa/user/users_command.h"
@@ -15,7 +17,7 @@ cli::Command UaaCommand() {
   command.subcommands = cli::Subcommands::Later([] {
     return cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(),
                             client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
-                            user::UserCommand());
+                            user::UserCommand(), group::GroupsCommand(), group::GroupCommand());
   });
   return command;
 }

@@ -6,7 +6,7 @@
 namespace zorvit::commands::uaa {
 
 // The command record "uaa" with its subcommands login, target, targets,
-// clients, client, users and user.
+// clients, client, users, user, groups and group.
 cli::Command UaaCommand();
 
 }  // namespace zorvit::commands::uaa

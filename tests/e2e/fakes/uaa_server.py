@@ -4,8 +4,11 @@
 It answers the requests the UAA client library sends the way a UAA server
 does: the info page `/login`, the token endpoint `/oauth/token` (client
 credentials and password grants, the client authenticated by HTTP Basic),
-the client registrations under `/oauth/clients` and the SCIM users under
-`/Users`, which need a bearer token it issued. It records every request
+the client registrations under `/oauth/clients` (with their secrets), the
+SCIM users under `/Users` (with their passwords and account states) and the
+SCIM groups under `/Groups` with their members, which need a bearer token it
+issued. Password log-ins are refused to inactive users and to users locked
+after LOCKOUT_AFTER failed attempts in a row. It records every request
 (method, raw path, query, headers, body) so tests can assert on them, and
 tests can seed clients and users and replace the answer for a path.
 
@@ -27,6 +30,7 @@ output once it listens, appends each request as a JSON line to the log and
 serves until it is terminated (SIGTERM or SIGINT). The seed file
 holds {"clients": [{"client_id": ..., "client_secret": ..., ...}],
 "users": [{"userName": ..., "password": ..., ...}],
+"groups": [{"displayName": ..., "description": ..., "members": [USER_NAME, ...]}],
 "injections": [{"path": ..., "status": ..., "body": ...}]}.
 """
 import argparse
@@ -53,6 +57,7 @@ import certs as certs_module  # noqa: E402
 
 JSON_TYPE = "application/json;charset=UTF-8"
 TOKEN_LIFETIME = 43199
+LOCKOUT_AFTER = 5
 _UNSET = object()
 
 
@@ -113,6 +118,9 @@ class FakeUaa:
         self.clients = {}        # client_id -> registration (with client_secret)
         self.users = {}          # id -> user (with password)
         self.tokens = {}         # access token -> claims
+        self.groups = {}         # id -> group (members by user id)
+        self.failed_logins = {}  # user id -> failed password log-ins in a row
+        self.locked = set()      # ids of users locked out
         self.requests = []       # every Request, in order
         self.handshake_failures = 0
         self.injections = []
@@ -200,6 +208,32 @@ class FakeUaa:
                     return user
         return None
 
+    def add_group(self, display_name: str, description: Optional[str] = None,
+                  members=()) -> dict:
+        """Creates a group whose members are the users with these ids."""
+        body = {"displayName": display_name}
+        if description is not None:
+            body["description"] = description
+        with self.lock:
+            group = self._new_group(body)
+            group["members"] = [_user_member(user_id) for user_id in members]
+            self.groups[group["id"]] = group
+        return group
+
+    def group_named(self, display_name: str) -> Optional[dict]:
+        with self.lock:
+            for group in self.groups.values():
+                if group["displayName"].lower() == display_name.lower():
+                    return group
+        return None
+
+    def member_names(self, display_name: str) -> list:
+        """The user names of a group's members, in the order they were added."""
+        with self.lock:
+            group = self.group_named(display_name)
+            return [self.users[m["value"]]["userName"] for m in group["members"]
+                    if m["value"] in self.users]
+
     # --- Tokens ---------------------------------------------------------------
 
     def issue_token(self, client_id: str, user: Optional[dict] = None, scopes=None,
@@ -244,6 +278,16 @@ class FakeUaa:
         user.setdefault("password", "")
         return user
 
+    def _new_group(self, body: dict) -> dict:
+        now = _timestamp()
+        group = {"id": str(uuid.uuid4()),
+                 "meta": {"version": 0, "created": now, "lastModified": now},
+                 "displayName": body["displayName"], "zoneId": "uaa"}
+        if "description" in body:
+            group["description"] = body["description"]
+        group.update({"members": [], "schemas": ["urn:scim:schemas:core:1.0"]})
+        return group
+
     @staticmethod
     def _public_user(user: dict) -> dict:
         return {k: v for k, v in user.items() if k != "password"}
@@ -281,7 +325,198 @@ class _TLSServer(http.server.ThreadingHTTPServer):
         pass  # a client that goes away mid-request is no test failure
 
 
-class _Handler(http.server.BaseHTTPRequestHandler):
+class _AccountsHandler:
+    """What a UAA answers besides the records' own reads and writes: groups
+    and their members, a client's new secret, a user's new password, whether
+    an account is active and whether it is locked."""
+
+    _GROUPS = re.compile(r"^/Groups(?:/([^/]+)(/members(?:/([^/]+))?)?)?$")
+    _CLIENT_SECRET = re.compile(r"^/oauth/clients/([^/]+)/secret$")
+    _USER_PART = re.compile(r"^/Users/([^/]+)/(password|status)$")
+    _USER = re.compile(r"^/Users/([^/]+)$")
+
+    def _route_accounts(self, request: Request, path: str):
+        """The answer for these paths, or None for any other."""
+        groups = self._GROUPS.match(path)
+        secret = self._CLIENT_SECRET.match(path)
+        user_part = self._USER_PART.match(path)
+        patched = self._USER.match(path) if request.method == "PATCH" else None
+        if not (groups or secret or user_part or patched):
+            return None
+        if not self._authorised(request):
+            return _error(401, "unauthorized",
+                          "Full authentication is required to access this resource")
+        with self.fake.lock:
+            if groups:
+                group_id, members, member_id = (
+                    urllib.parse.unquote(g) if g else g for g in groups.groups())
+                if group_id is None:
+                    return self._groups(request)
+                if members is None:
+                    return self._group(request, group_id)
+                return self._members(request, group_id, member_id)
+            if secret:
+                return self._client_secret(request, urllib.parse.unquote(secret.group(1)))
+            user_id = urllib.parse.unquote((user_part or patched).group(1))
+            if user_id not in self.fake.users:
+                return _error(404, "scim_resource_not_found", f"User {user_id} does not exist")
+            if patched:
+                return self._patch_user(request, user_id)
+            if user_part.group(2) == "password":
+                return self._user_password(request, user_id)
+            return self._user_status(request, user_id)
+
+    # --- Groups ---------------------------------------------------------------
+
+    def _groups(self, request: Request):
+        groups = self.fake.groups
+        query = urllib.parse.parse_qs(request.query, keep_blank_values=True)
+        if request.method == "GET":
+            items = list(groups.values())
+            if "filter" in query:
+                name = _equals_filter("displayName", query["filter"][0])
+                if name is None:
+                    return _error(400, "scim_resource_invalid",
+                                  "Invalid filter expression: " + query["filter"][0])
+                items = [g for g in items if g["displayName"].lower() == name.lower()]
+            return 200, _page(items, query, "urn:scim:schemas:core:1.0")
+        if request.method == "POST":
+            body = _json_object(request)
+            if body is None or not isinstance(body.get("displayName"), str) \
+                    or not body["displayName"]:
+                return _error(400, "invalid_scim_resource", "A group name must be provided.")
+            if self.fake.group_named(body["displayName"]):
+                return _error(409, "scim_resource_already_exists",
+                              f"A group with displayName: {body['displayName']} already exists.")
+            group = self.fake._new_group(body)
+            groups[group["id"]] = group
+            return 201, group
+        return _NOT_ALLOWED
+
+    def _group(self, request: Request, group_id: str):
+        group = self.fake.groups.get(group_id)
+        if group is None:
+            return _error(404, "scim_resource_not_found", f"Group {group_id} does not exist")
+        if request.method == "GET":
+            return 200, group
+        if request.method == "DELETE":
+            return 200, self.fake.groups.pop(group_id)
+        return _NOT_ALLOWED
+
+    def _members(self, request: Request, group_id: str, member_id: Optional[str]):
+        group = self.fake.groups.get(group_id)
+        if group is None:
+            return _error(404, "scim_resource_not_found", f"Group {group_id} does not exist")
+        members = group["members"]
+        if member_id is None and request.method == "GET":
+            return 200, members
+        if member_id is None and request.method == "POST":
+            body = _json_object(request)
+            if body is None or body.get("type") not in ("USER", "GROUP") \
+                    or not isinstance(body.get("value"), str):
+                return _error(400, "invalid_scim_resource", "Invalid group member")
+            if body["type"] == "USER" and body["value"] not in self.fake.users:
+                return _error(404, "scim_resource_not_found",
+                              f"User {body['value']} does not exist")
+            if any(m["value"] == body["value"] for m in members):
+                return _error(409, "member_already_exists",
+                              f"Member {body['value']} already exists in group {group_id}")
+            member = {"origin": body.get("origin", "uaa"), "type": body["type"],
+                      "value": body["value"]}
+            members.append(member)
+            _touch(group)
+            return 201, member
+        if member_id is not None and request.method == "DELETE":
+            for member in members:
+                if member["value"] == member_id:
+                    members.remove(member)
+                    _touch(group)
+                    return 200, member
+            return _error(404, "scim_resource_not_found",
+                          f"Member {member_id} does not exist in group {group_id}")
+        return _NOT_ALLOWED
+
+    # --- Secrets, passwords and account states ----------------------------------
+
+    def _client_secret(self, request: Request, client_id: str):
+        client = self.fake.clients.get(client_id)
+        if client is None:
+            return _error(404, "invalid_client", f"No client with requested id: {client_id}")
+        if request.method != "PUT":
+            return _NOT_ALLOWED
+        body = _json_object(request)
+        if body is None or body.get("clientId") != client_id:
+            return _error(400, "invalid_client", "The client ID in the body must be the path's")
+        if not isinstance(body.get("secret"), str) or not body["secret"]:
+            return _error(400, "invalid_client", "A new secret is required")
+        client["client_secret"] = body["secret"]
+        return 200, {"status": "ok", "message": "secret updated"}
+
+    def _user_password(self, request: Request, user_id: str):
+        if request.method != "PUT":
+            return _NOT_ALLOWED
+        body = _json_object(request)
+        if body is None or not isinstance(body.get("password"), str) or not body["password"]:
+            return _error(400, "invalid_password", "Password must not be empty")
+        user = self.fake.users[user_id]
+        user["password"] = body["password"]
+        user["passwordLastModified"] = _timestamp()
+        return 200, {"status": "ok", "message": "password updated"}
+
+    def _patch_user(self, request: Request, user_id: str):
+        user = self.fake.users[user_id]
+        version = (request.header("If-Match") or "").strip('"W/')
+        if not version:
+            return _error(400, "invalid_scim_resource", "Missing If-Match for PATCH")
+        if version != "*" and version != str(user["meta"]["version"]):
+            return _error(412, "invalid_version", f"Invalid version: {version}")
+        body = _json_object(request)
+        if body is None:
+            return _error(400, "invalid_scim_resource", "Invalid user body")
+        user.update({k: v for k, v in body.items()
+                     if k not in ("id", "meta", "password", "schemas", "zoneId")})
+        _touch(user)
+        return 200, self.fake._public_user(user)
+
+    def _user_status(self, request: Request, user_id: str):
+        if request.method != "PATCH":
+            return _NOT_ALLOWED
+        body = _json_object(request)
+        if body is None or not body or any(k not in ("locked", "passwordChangeRequired")
+                                           for k in body):
+            return _error(400, "invalid_scim_resource", "Invalid user status")
+        if body.get("locked", False) is not False:
+            return _error(400, "invalid_scim_resource",
+                          "Cannot set user account to locked. User accounts only become locked "
+                          "through exceeding the allowed failed login attempts.")
+        if "locked" in body:
+            self.fake.locked.discard(user_id)
+            self.fake.failed_logins.pop(user_id, None)
+        return 200, body
+
+    def _password_refusal(self, user: Optional[dict], password: str):
+        """Why a password log-in is refused, or None. Wrong passwords in a row
+        lock the user out, after which even the right one is refused."""
+        bad = _error(401, "unauthorized", "Bad credentials")
+        if user is None:
+            return bad
+        with self.fake.lock:
+            if user["id"] in self.fake.locked:
+                return _error(401, "unauthorized", "Your account has been locked because of too "
+                                                   "many failed attempts to login.")
+            if user.get("password") != password:
+                failures = self.fake.failed_logins.get(user["id"], 0) + 1
+                self.fake.failed_logins[user["id"]] = failures
+                if failures >= LOCKOUT_AFTER:
+                    self.fake.locked.add(user["id"])
+                return bad
+            self.fake.failed_logins.pop(user["id"], None)
+        if not user.get("active", True):
+            return _error(401, "unauthorized", "User is disabled")
+        return None
+
+
+class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "FakeUAA/1.0"
 
@@ -302,6 +537,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self._serve()
 
     def do_DELETE(self):
+        self._serve()
+
+    def do_PATCH(self):
         self._serve()
 
     # --- Plumbing -------------------------------------------------------------
@@ -359,6 +597,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return 200, self._info()
         if path == "/oauth/token" and request.method == "POST":
             return self._token(request)
+        answer = self._route_accounts(request, path)
+        if answer is not None:
+            return answer
         if path.startswith("/oauth/clients") or path.startswith("/Users"):
             if not self._authorised(request):
                 return _error(401, "unauthorized",
@@ -407,8 +648,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             allowed = client.get("authorities", [])
         elif grant == "password":
             user = self.fake.user_named((form.get("username") or [""])[0])
-            if user is None or user.get("password") != (form.get("password") or [""])[0]:
-                return 401, {"error": "unauthorized", "error_description": "Bad credentials"}
+            refusal = self._password_refusal(user, (form.get("password") or [""])[0])
+            if refusal:
+                return refusal
             allowed = client.get("scope", [])
         else:
             return 400, {"error": "unsupported_grant_type",
@@ -538,6 +780,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         return _NOT_ALLOWED
 
 
+def _user_member(user_id: str) -> dict:
+    return {"origin": "uaa", "type": "USER", "value": user_id}
+
+
+def _touch(record: dict):
+    """A new version of a group or user."""
+    record["meta"] = dict(record["meta"], version=record["meta"]["version"] + 1,
+                          lastModified=_timestamp())
+
+
 def _error(status: int, error: str, description: str):
     """An error answer as the UAA writes it."""
     return status, {"error": error, "error_description": description}
@@ -565,12 +817,15 @@ def _page(items: list, query: dict, schema: str) -> dict:
             "totalResults": len(items), "schemas": [schema]}
 
 
-_FILTER = re.compile(r'^\s*userName\s+eq\s+"((?:[^"\\]|\\.)*)"\s*$', re.IGNORECASE)
-
-
 def _user_name_filter(text: str) -> Optional[str]:
     """The name in `userName eq "..."` with its backslash escapes undone."""
-    match = _FILTER.match(text)
+    return _equals_filter("userName", text)
+
+
+def _equals_filter(attribute: str, text: str) -> Optional[str]:
+    """The value in `ATTRIBUTE eq "..."` with its backslash escapes undone."""
+    match = re.match(r'^\s*' + attribute + r'\s+eq\s+"((?:[^"\\]|\\.)*)"\s*$', text,
+                     re.IGNORECASE)
     if not match:
         return None
     return re.sub(r"\\(.)", r"\1", match.group(1))
@@ -591,6 +846,9 @@ def main():
         for user in seed.get("users", []):
             user = dict(user)
             server.add_user(user.pop("userName"), user.pop("password", ""), **user)
+        for group in seed.get("groups", []):
+            members = [server.user_named(name)["id"] for name in group.get("members", [])]
+            server.add_group(group["displayName"], group.get("description"), members)
         for injection in seed.get("injections", []):
             server.inject(**injection)
     server.start()

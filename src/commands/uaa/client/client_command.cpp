@@ -10,7 +10,8 @@ cli::Command ClientCommand() {
   command.shortName = "cl";
   command.usage = "Manage clients registered with the targeted Zorvit UAA instance";
   command.subcommands = cli::Subcommands::Later([] {
-    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand(),
+                            SecretCommand());
   });
   return command;
 }

@@ -17,5 +17,7 @@ cli::Command GetCommand();
 cli::Command UpdateCommand();
 // `client delete CLIENT_ID`: removes a registration.
 cli::Command DeleteCommand();
+// `client secret CLIENT_ID`: gives a registration a new secret.
+cli::Command SecretCommand();
 
 }  // namespace zorvit::commands::uaa::client

@@ -17,5 +17,13 @@ cli::Command GetCommand();
 cli::Command UpdateCommand();
 // `user delete USER_NAME`: removes an account.
 cli::Command DeleteCommand();
+// `user password USER_NAME`: gives an account a new password.
+cli::Command PasswordCommand();
+// `user activate USER_NAME`, `user deactivate USER_NAME`: lets an account
+// log in again, or stops it from logging in.
+cli::Command ActivateCommand();
+cli::Command DeactivateCommand();
+// `user unlock USER_NAME`: unlocks an account locked after failed log-ins.
+cli::Command UnlockCommand();
 
 }  // namespace zorvit::commands::uaa::user

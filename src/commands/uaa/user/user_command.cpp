@@ -10,7 +10,9 @@ cli::Command UserCommand() {
   command.shortName = "u";
   command.usage = "Manage user accounts on the targeted Zorvit UAA instance";
   command.subcommands = cli::Subcommands::Later([] {
-    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand());
+    return cli::CommandList(CreateCommand(), GetCommand(), UpdateCommand(), DeleteCommand(),
+                            PasswordCommand(), ActivateCommand(), DeactivateCommand(),
+                            UnlockCommand());
   });
   return command;
 }

@@ -1,0 +1,39 @@
+#include "uaa/scim_accounts.h"
+
+#include "base/url_encoding.h"
+
+namespace zorvit::uaa {
+namespace {
+
+std::string UserPath(const std::string& userID) {
+  return "/Users/" + base::PathEscape(userID);
+}
+
+}  // namespace
+
+base::Status ChangeClientSecret(Scim& scim, const std::string& clientID,
+                                const std::string& secret) {
+  json::OrderedJson body = {{"clientId", clientID}, {"secret", secret}};
+  return scim.Request("PUT", "/oauth/clients/" + base::PathEscape(clientID) + "/secret", body, {})
+      .error;
+}
+
+base::Status ChangeUserPassword(Scim& scim, const std::string& userID,
+                                const std::string& password) {
+  json::OrderedJson body = {{"password", password}};
+  return scim.Request("PUT", UserPath(userID) + "/password", body, {}).error;
+}
+
+base::Status SetUserActive(Scim& scim, const User& user, bool active) {
+  json::OrderedJson body = {{"active", active}};
+  return scim
+      .Request("PATCH", UserPath(user.ID), body, {{"If-Match", std::to_string(user.Meta.Version)}})
+      .error;
+}
+
+base::Status UnlockUser(Scim& scim, const std::string& userID) {
+  json::OrderedJson body = {{"locked", false}};
+  return scim.Request("PATCH", UserPath(userID) + "/status", body, {}).error;
+}
+
+}  // namespace zorvit::uaa

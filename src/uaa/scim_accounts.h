@@ -1,0 +1,29 @@
+#pragma once
+// Changes to existing clients and users that their records' own writes
+// leave alone: a client's secret, a user's password, whether an account is
+// active and whether it is locked. Over a SCIM client's general request;
+// errors are the SCIM client's (scim.h).
+
+#include <string>
+
+#include "base/result.h"
+#include "uaa/scim.h"
+#include "uaa/user.h"
+
+namespace zorvit::uaa {
+
+// PUT /oauth/clients/ID/secret with {"clientId":ID,"secret":SECRET}.
+base::Status ChangeClientSecret(Scim& scim, const std::string& clientID, const std::string& secret);
+
+// PUT /Users/ID/password with {"password":PASSWORD} (the user's `id`).
+base::Status ChangeUserPassword(Scim& scim, const std::string& userID, const std::string& password);
+
+// PATCH /Users/ID with {"active":true|false} and If-Match set to the
+// version read, so that the server refuses it if the account changed since.
+base::Status SetUserActive(Scim& scim, const User& user, bool active);
+
+// PATCH /Users/ID/status with {"locked":false}: the server locks an account
+// itself after too many failed log-ins; only unlocking is asked of it.
+base::Status UnlockUser(Scim& scim, const std::string& userID);
+
+}  // namespace zorvit::uaa
