@@ -68,8 +68,8 @@ CarriedMembers LenientReader::Carried() const {
   CarriedMembers carried;
   if (!object_.is_object()) return carried;
   for (auto it = object_.begin(); it != object_.end(); ++it) {
-    auto taken = std::find_if(taken_.begin(), taken_.end(),
-                              [&](const Taken& t) { return t.value == &*it; });
+    auto taken =
+        std::find_if(taken_.begin(), taken_.end(), [&](const Taken& t) { return t.value == &*it; });
     if (taken != taken_.end() && taken->asRead) continue;
     carried.members_.push_back(
         {it.key(), *it, taken != taken_.end() ? taken->field : std::string(), std::nullopt});

@@ -54,12 +54,12 @@ std::vector<std::string> StringList(const J& object, std::string_view key) {
   return list;
 }
 
-#define ZORVIT_JSON_READS(J)                                                \
-  template const J* Member(const J&, std::string_view);                     \
-  template std::string String(const J&, std::string_view);                  \
-  template bool IsInt64(const J&);                                          \
-  template std::int64_t Int(const J&, std::string_view);                    \
-  template bool Bool(const J&, std::string_view);                           \
+#define ZORVIT_JSON_READS(J)                               \
+  template const J* Member(const J&, std::string_view);    \
+  template std::string String(const J&, std::string_view); \
+  template bool IsInt64(const J&);                         \
+  template std::int64_t Int(const J&, std::string_view);   \
+  template bool Bool(const J&, std::string_view);          \
   template std::vector<std::string> StringList(const J&, std::string_view);
 ZORVIT_JSON_READS(Json)
 ZORVIT_JSON_READS(OrderedJson)

@@ -48,7 +48,8 @@ Client ClientFromJson(const json::OrderedJson& value) {
 }
 
 ClientResources ClientResourcesFromJson(const json::OrderedJson& value) {
-  return ClientResources{json::LenientReader(value).ObjectList<Client>("resources", ClientFromJson)};
+  return ClientResources{
+      json::LenientReader(value).ObjectList<Client>("resources", ClientFromJson)};
 }
 
 }  // namespace zorvit::uaa

@@ -29,9 +29,9 @@ bool deleteHeld(const std::string& path) {
 // application may still be bound to the instance, holding its credentials:
 // the user hears once, on standard error, what is left and how to remove it.
 void reportLeftover(const std::string& appName, const std::string& instanceName, bool bound) {
-  std::string what = bound ? base::Sprintf("%s, still bound to service instance %s,", appName,
-                                           instanceName)
-                           : appName;
+  std::string what =
+      bound ? base::Sprintf("%s, still bound to service instance %s,", appName, instanceName)
+            : appName;
   terminal::Stderr().Write(base::Sprintf(
       "The temporary application %s could not be deleted: remove it with \"cf delete %s -f\"\n",
       what, appName));

@@ -125,7 +125,8 @@ TEST(CarriedMembersTest, ClientGoesBackWithWhatItDoesNotModel) {
        R"("autoapprove":true,"allowedproviders":["uaa","ldap"],"x":{"k":null},)"
        R"("redirect_uri":["a",2]})"},
       // A field read with another type gives way once it is changed.
-      {"changed", [](Client& c) {
+      {"changed",
+       [](Client& c) {
          c.Scopes.push_back("a.read");
          c.AutoApprove = {"openid"};
          c.RedirectURI.push_back("b");
