@@ -28,10 +28,11 @@ bool deleteHeld(const std::string& path) {
 // A leftover is not worth failing a command that has its answer, but the
 // application may still be bound to the instance, holding its credentials:
 // the user hears once, on standard error, what is left and how to remove it.
-void reportLeftover(const std::string& appName, const std::string& instanceName, bool bound) {
+// `boundTo` names the instance the application is still bound to, if any.
+void reportLeftover(const std::string& appName, const std::string& boundTo) {
   std::string what =
-      bound ? base::Sprintf("%s, still bound to service instance %s,", appName, instanceName)
-            : appName;
+      boundTo.empty() ? appName
+                      : base::Sprintf("%s, still bound to service instance %s,", appName, boundTo);
   terminal::Stderr().Write(base::Sprintf(
       "The temporary application %s could not be deleted: remove it with \"cf delete %s -f\"\n",
       what, appName));
@@ -43,7 +44,7 @@ void deleteAppNamed(const std::string& name) {
       base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
   bool left = false;
   for (const cf::Item& app : apps.value_or(cf::ItemList{})) left |= !deleteHeld(app.URL);
-  if (left) reportLeftover(name, "", false);
+  if (left) reportLeftover(name, "");
 }
 
 class serviceInfo : public ServiceInfoInterface {
@@ -100,7 +101,7 @@ class serviceInfo : public ServiceInfoInterface {
     // binding left by a failed one along, so only a failed app deletion leaves anything.
     bool bindingLeft = false;
     base::ScopeGuard deleteApp([&, url = app->URL] {
-      if (!deleteHeld(url)) reportLeftover(appName, instance.Name, bindingLeft);
+      if (!deleteHeld(url)) reportLeftover(appName, bindingLeft ? instance.Name : "");
     });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
