@@ -5,7 +5,8 @@
 
 namespace zorvit::json {
 
-const Json* Member(const Json& object, std::string_view key) {
+template <class J>
+const J* Member(const J& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto exact = object.find(std::string(key));
   if (exact != object.end()) return &*exact;
@@ -15,57 +16,76 @@ const Json* Member(const Json& object, std::string_view key) {
   return nullptr;
 }
 
-std::string String(const Json& object, std::string_view key) {
-  const Json* value = Member(object, key);
-  return value && value->is_string() ? value->get<std::string>() : std::string();
+template <class J>
+std::string String(const J& object, std::string_view key) {
+  const J* value = Member(object, key);
+  return value && value->is_string() ? value->template get<std::string>() : std::string();
 }
 
-std::int64_t Int(const Json& object, std::string_view key) {
-  const Json* value = Member(object, key);
-  if (!value) return 0;
-  if (value->is_number_unsigned()) {
-    // Beyond the signed range the number does not fit the field: it reads as zero.
-    auto number = value->get<std::uint64_t>();
-    return number > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(number);
+template <class J>
+bool IsInt64(const J& value) {
+  // Beyond the signed range the number does not fit a field.
+  if (value.is_number_unsigned()) {
+    return value.template get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX);
   }
-  return value->is_number_integer() ? value->get<std::int64_t>() : 0;
+  return value.is_number_integer();
 }
 
-bool Bool(const Json& object, std::string_view key) {
-  const Json* value = Member(object, key);
-  return value && value->is_boolean() && value->get<bool>();
+template <class J>
+std::int64_t Int(const J& object, std::string_view key) {
+  const J* value = Member(object, key);
+  return value && IsInt64(*value) ? value->template get<std::int64_t>() : 0;
 }
 
-std::vector<std::string> StringList(const Json& object, std::string_view key) {
+template <class J>
+bool Bool(const J& object, std::string_view key) {
+  const J* value = Member(object, key);
+  return value && value->is_boolean() && value->template get<bool>();
+}
+
+template <class J>
+std::vector<std::string> StringList(const J& object, std::string_view key) {
   std::vector<std::string> list;
-  const Json* value = Member(object, key);
+  const J* value = Member(object, key);
   if (!value || !value->is_array()) return list;
-  for (const Json& element : *value) {
-    list.push_back(element.is_string() ? element.get<std::string>() : std::string());
+  for (const J& element : *value) {
+    list.push_back(element.is_string() ? element.template get<std::string>() : std::string());
   }
   return list;
 }
+
+#define ZORVIT_JSON_READS(J)                               \
+  template const J* Member(const J&, std::string_view);    \
+  template std::string String(const J&, std::string_view); \
+  template bool IsInt64(const J&);                         \
+  template std::int64_t Int(const J&, std::string_view);   \
+  template bool Bool(const J&, std::string_view);          \
+  template std::vector<std::string> StringList(const J&, std::string_view);
+ZORVIT_JSON_READS(Json)
+ZORVIT_JSON_READS(OrderedJson)
+#undef ZORVIT_JSON_READS
 
 namespace {
 
 // Builds the tree as the library's own parser does, except that the numbers
 // that were beyond range hold their infinity.
-class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
-  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+template <class J>
+class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
+  using Base = nlohmann::detail::json_sax_dom_parser<J>;
 
  public:
-  TreeBuilder(Json& root, const RepairedText& repaired)
+  TreeBuilder(J& root, const RepairedText& repaired)
       : Base(root, /*allow_exceptions_=*/false), overflowing_(repaired.overflowing) {}
 
-  bool number_integer(Json::number_integer_t value) {
+  bool number_integer(typename J::number_integer_t value) {
     double infinity = 0;
     return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_integer(value);
   }
-  bool number_unsigned(Json::number_unsigned_t value) {
+  bool number_unsigned(typename J::number_unsigned_t value) {
     double infinity = 0;
     return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_unsigned(value);
   }
-  bool number_float(Json::number_float_t value, const Json::string_t& text) {
+  bool number_float(typename J::number_float_t value, const typename J::string_t& text) {
     double infinity = 0;
     return Base::number_float(overflowed(infinity) ? infinity : value, text);
   }
@@ -102,20 +122,21 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   std::size_t next_ = 0;
 };
 
-base::Result<Json> parse(std::string_view text, bool strict) {
+template <class J>
+base::Result<J> parse(std::string_view text, bool strict) {
   RepairedText repaired = Repair(text);
   if (repaired.tooDeep) return base::Error{"the JSON value is nested too deeply"};
-  Json value;
-  TreeBuilder builder(value, repaired);
-  bool ok =
-      Json::sax_parse(repaired.text, &builder, nlohmann::detail::input_format_t::json, strict);
+  J value;
+  TreeBuilder<J> builder(value, repaired);
+  bool ok = J::sax_parse(repaired.text, &builder, nlohmann::detail::input_format_t::json, strict);
   if (!ok || builder.is_errored()) {
     return base::Error{builder.message().empty() ? "the text is not JSON" : builder.message()};
   }
   return value;
 }
 
-std::optional<Json> optional(base::Result<Json> result) {
+template <class J>
+std::optional<J> optional(base::Result<J> result) {
   if (!result) return std::nullopt;
   return std::move(*result);
 }
@@ -123,15 +144,19 @@ std::optional<Json> optional(base::Result<Json> result) {
 }  // namespace
 
 std::optional<Json> ParseFirst(std::string_view text) {
-  return optional(parse(text, /*strict=*/false));
+  return optional(parse<Json>(text, /*strict=*/false));
 }
 
 std::optional<Json> Parse(std::string_view text) {
-  return optional(parse(text, /*strict=*/true));
+  return optional(parse<Json>(text, /*strict=*/true));
+}
+
+std::optional<OrderedJson> ParseOrdered(std::string_view text) {
+  return optional(parse<OrderedJson>(text, /*strict=*/true));
 }
 
 base::Result<Json> ParseOrError(std::string_view text) {
-  return parse(text, /*strict=*/true);
+  return parse<Json>(text, /*strict=*/true);
 }
 
 namespace {

@@ -21,16 +21,25 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 // The member of `object` named `key`: an exact match first, else the first
-// member equal to `key` without regard to case. Null when `object` is not an
-// object or has no such member.
-const Json* Member(const Json& object, std::string_view key);
+// member equal to `key` without regard to case (in the object's own order).
+// Null when `object` is not an object or has no such member.
+template <class J>
+const J* Member(const J& object, std::string_view key);
 
 // Lenient reads: the member's value when it has the right type, else the zero value.
-std::string String(const Json& object, std::string_view key);
-std::int64_t Int(const Json& object, std::string_view key);
-bool Bool(const Json& object, std::string_view key);
+template <class J>
+std::string String(const J& object, std::string_view key);
+template <class J>
+std::int64_t Int(const J& object, std::string_view key);
+template <class J>
+bool Bool(const J& object, std::string_view key);
 // A list of texts: empty when the member is no array; an element that is no text reads as "".
-std::vector<std::string> StringList(const Json& object, std::string_view key);
+template <class J>
+std::vector<std::string> StringList(const J& object, std::string_view key);
+
+// Whether `value` is a whole number that fits a signed 64-bit integer (what Int takes).
+template <class J>
+bool IsInt64(const J& value);
 
 // Parses `text` as exactly one JSON value (blanks around it allowed); nothing
 // when it is not valid JSON or more follows the value. Bad content spoils only
@@ -39,6 +48,9 @@ std::vector<std::string> StringList(const Json& object, std::string_view key);
 // infinity, which no lenient or strict read takes for a whole number or a
 // text (and which encodes as null).
 std::optional<Json> Parse(std::string_view text);
+
+// As Parse, with the members of every object kept in the order they were read.
+std::optional<OrderedJson> ParseOrdered(std::string_view text);
 
 // As Parse, with the parser's message (without its library tag) when it fails.
 base::Result<Json> ParseOrError(std::string_view text);

@@ -22,26 +22,34 @@ json::OrderedJson ToJson(const Client& client) {
   return out;
 }
 
-Client ClientFromJson(const json::Json& value) {
+json::OrderedJson BodyJson(const Client& client) {
+  return client.Carried.Append(ToJson(client));
+}
+
+Client ClientFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
   Client client;
-  client.ID = json::String(value, "client_id");
-  client.Secret = json::String(value, "client_secret");
-  client.Name = json::String(value, "name");
-  client.Scopes = json::StringList(value, "scope");
-  client.ResourceIDs = json::StringList(value, "resource_ids");
-  client.GrantTypes = json::StringList(value, "authorized_grant_types");
-  client.Authorities = json::StringList(value, "authorities");
-  client.AutoApprove = json::StringList(value, "autoapprove");
-  client.RedirectURI = json::StringList(value, "redirect_uri");
-  client.AccessTokenTimeout = json::Int(value, "access_token_validity");
-  client.RefreshTokenTimeout = json::Int(value, "refresh_token_validity");
-  client.SignupRedirect = json::String(value, "signup_redirect_url");
-  client.Action = json::String(value, "action");
+  client.ID = read.Text("client_id");
+  client.Secret = read.Text("client_secret");
+  client.Name = read.Text("name");
+  client.Scopes = read.TextList("scope");
+  client.ResourceIDs = read.TextList("resource_ids");
+  client.GrantTypes = read.TextList("authorized_grant_types");
+  client.Authorities = read.TextList("authorities");
+  client.AutoApprove = read.TextList("autoapprove");
+  client.RedirectURI = read.TextList("redirect_uri");
+  client.AccessTokenTimeout = read.Integer("access_token_validity");
+  client.RefreshTokenTimeout = read.Integer("refresh_token_validity");
+  client.SignupRedirect = read.Text("signup_redirect_url");
+  client.Action = read.Text("action");
+  client.Carried = read.Carried();
+  client.Carried.Settle(ToJson(client));
   return client;
 }
 
-ClientResources ClientResourcesFromJson(const json::Json& value) {
-  return ClientResources{RecordList<Client>(value, "resources", ClientFromJson)};
+ClientResources ClientResourcesFromJson(const json::OrderedJson& value) {
+  return ClientResources{
+      json::LenientReader(value).ObjectList<Client>("resources", ClientFromJson)};
 }
 
 }  // namespace zorvit::uaa

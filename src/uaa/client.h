@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/carried_members.h"
 #include "json/json.h"
 
 namespace zorvit::uaa {
@@ -24,6 +25,8 @@ struct Client {
   std::int64_t RefreshTokenTimeout = 0;  // refresh_token_validity, seconds
   std::string SignupRedirect;            // signup_redirect_url
   std::string Action;                    // action
+  // What the server's record holds beyond these fields, sent back as read.
+  json::CarriedMembers Carried = {};
 };
 
 // A list answer of /oauth/clients; no list when the answer had no `resources`.
@@ -33,8 +36,11 @@ struct ClientResources {
 
 // The client's JSON: keys in the order above, empty values left out.
 json::OrderedJson ToJson(const Client& client);
-// Reads leniently: a member of the wrong type leaves its field empty.
-Client ClientFromJson(const json::Json& value);
-ClientResources ClientResourcesFromJson(const json::Json& value);
+// The body that writes the client: ToJson's members, then the carried ones.
+json::OrderedJson BodyJson(const Client& client);
+// Reads leniently: a member of the wrong type leaves its field empty (and is
+// carried, as is every member the record does not model).
+Client ClientFromJson(const json::OrderedJson& value);
+ClientResources ClientResourcesFromJson(const json::OrderedJson& value);
 
 }  // namespace zorvit::uaa

@@ -8,9 +8,10 @@
 namespace zorvit::uaa {
 namespace {
 
-// The whole body as JSON, or null when it is not JSON: the records are then read empty.
-json::Json ParseOrNull(const std::string& body) {
-  return json::Parse(body).value_or(json::Json());
+// The whole body as JSON, or null when it is not JSON: the records are then
+// read empty. Members keep their order, for the ones a record carries back.
+json::OrderedJson ParseOrNull(const std::string& body) {
+  return json::ParseOrdered(body).value_or(json::OrderedJson());
 }
 
 class scim : public Scim {
@@ -19,11 +20,11 @@ class scim : public Scim {
       : target_(std::move(target)), auth_(std::move(auth)), httpClient_(std::move(httpClient)) {}
 
   base::Status CreateClient(const Client& client) override {
-    return Request("POST", "/oauth/clients", ToJson(client), {}).error;
+    return Request("POST", "/oauth/clients", BodyJson(client), {}).error;
   }
 
   base::Status CreateUser(const User& user) override {
-    return Request("POST", "/Users", ToJson(user), {}).error;
+    return Request("POST", "/Users", BodyJson(user), {}).error;
   }
 
   base::Status DeleteClient(const std::string& clientID) override {
@@ -69,12 +70,12 @@ class scim : public Scim {
   }
 
   base::Status PutClient(const Client& client) override {
-    return Request("PUT", "/oauth/clients/" + base::PathEscape(client.ID), ToJson(client), {})
+    return Request("PUT", "/oauth/clients/" + base::PathEscape(client.ID), BodyJson(client), {})
         .error;
   }
 
   base::Status PutUser(const User& user) override {
-    return Request("PUT", "/Users/" + base::PathEscape(user.ID), ToJson(user),
+    return Request("PUT", "/Users/" + base::PathEscape(user.ID), BodyJson(user),
                    {{"If-Match", std::to_string(user.Meta.Version)}})
         .error;
   }

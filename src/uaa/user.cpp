@@ -5,68 +5,58 @@
 namespace zorvit::uaa {
 namespace {
 
-Meta MetaFromJson(const json::Json& value) {
-  return Meta{json::Int(value, "version"), json::String(value, "created"),
-              json::String(value, "lastModified")};
+// Which members an encoding writes: the modeled ones only (as shown), or
+// every record's carried members after them too (as sent).
+enum class Members { kModeled, kAll };
+
+// `out` (a record's own members), followed by its carried ones when all are asked for.
+json::OrderedJson withCarried(json::OrderedJson out, const json::CarriedMembers& carried,
+                              Members members) {
+  return members == Members::kAll ? carried.Append(std::move(out)) : out;
 }
 
-Name NameFromJson(const json::Json& value) {
-  return Name{json::String(value, "givenName"), json::String(value, "familyName")};
-}
-
-Value ValueFromJson(const json::Json& value) {
-  return Value{json::String(value, "value"), json::Bool(value, "primary")};
-}
-
-// A member read as `Read` gives it, or the empty record when it is missing.
-template <class Record>
-Record Nested(const json::Json& object, std::string_view key, Record (*read)(const json::Json&)) {
-  const json::Json* value = json::Member(object, key);
-  return value ? read(*value) : Record{};
-}
-
-void PutValues(json::OrderedJson& out, const char* key, const std::vector<Value>& values) {
-  if (values.empty()) return;
-  json::OrderedJson list = json::OrderedJson::array();
-  for (const Value& value : values) list.push_back(ToJson(value));
-  out[key] = std::move(list);
-}
-
-}  // namespace
-
-json::OrderedJson ToJson(const Meta& meta) {
+json::OrderedJson encode(const Meta& meta, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutInteger(out, "version", meta.Version);
   PutText(out, "created", meta.Created);
   PutText(out, "lastModified", meta.LastModified);
-  return out;
+  return withCarried(std::move(out), meta.Carried, members);
 }
 
-json::OrderedJson ToJson(const Name& name) {
+json::OrderedJson encode(const Name& name, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutText(out, "givenName", name.GivenName);
   PutText(out, "familyName", name.FamilyName);
-  return out;
+  return withCarried(std::move(out), name.Carried, members);
 }
 
-json::OrderedJson ToJson(const Value& value) {
+json::OrderedJson encode(const Value& value, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutText(out, "value", value.Value);
   PutBool(out, "primary", value.Primary);
-  return out;
+  return withCarried(std::move(out), value.Carried, members);
 }
 
-json::OrderedJson ToJson(const User& user) {
+void PutValues(json::OrderedJson& out, const char* key, const std::vector<Value>& values,
+               Members members) {
+  if (values.empty()) return;
+  json::OrderedJson list = json::OrderedJson::array();
+  for (const Value& value : values) list.push_back(encode(value, members));
+  out[key] = std::move(list);
+}
+
+// The user's own members (its carried ones left to the caller).
+json::OrderedJson encodeOwn(const User& user, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   out["id"] = user.ID;
-  out["meta"] = ToJson(user.Meta);
+  out["meta"] = encode(user.Meta, members);
   PutText(out, "userName", user.UserName);
   PutText(out, "password", user.Password);
-  out["name"] = ToJson(user.Name);
-  PutValues(out, "emails", user.Emails);
+  out["name"] = encode(user.Name, members);
+  PutValues(out, "emails", user.Emails, members);
   PutTextList(out, "groups", user.Groups);
   PutTextList(out, "approval", user.Approval);
-  PutValues(out, "phoneNumbers", user.Phones);
+  PutValues(out, "phoneNumbers", user.Phones, members);
   PutBool(out, "active", user.Active);
   PutBool(out, "verified", user.Verified);
   PutText(out, "origin", user.Origin);
@@ -75,28 +65,86 @@ json::OrderedJson ToJson(const User& user) {
   return out;
 }
 
-User UserFromJson(const json::Json& value) {
+// Finishes a record read by `read`: keeps what it did not read as it stood.
+template <class Record>
+Record settled(Record record, const json::LenientReader& read) {
+  record.Carried = read.Carried();
+  record.Carried.Settle(encode(record, Members::kAll));
+  return record;
+}
+
+Meta MetaFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
+  Meta meta;
+  meta.Version = read.Integer("version");
+  meta.Created = read.Text("created");
+  meta.LastModified = read.Text("lastModified");
+  return settled(std::move(meta), read);
+}
+
+Name NameFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
+  Name name;
+  name.GivenName = read.Text("givenName");
+  name.FamilyName = read.Text("familyName");
+  return settled(std::move(name), read);
+}
+
+Value ValueFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
+  Value result;
+  result.Value = read.Text("value");
+  result.Primary = read.Boolean("primary");
+  return settled(std::move(result), read);
+}
+
+}  // namespace
+
+json::OrderedJson ToJson(const Meta& meta) {
+  return encode(meta, Members::kModeled);
+}
+
+json::OrderedJson ToJson(const Name& name) {
+  return encode(name, Members::kModeled);
+}
+
+json::OrderedJson ToJson(const Value& value) {
+  return encode(value, Members::kModeled);
+}
+
+json::OrderedJson ToJson(const User& user) {
+  return encodeOwn(user, Members::kModeled);
+}
+
+json::OrderedJson BodyJson(const User& user) {
+  return user.Carried.Append(encodeOwn(user, Members::kAll));
+}
+
+User UserFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
   User user;
-  user.ID = json::String(value, "id");
-  user.Meta = Nested(value, "meta", &MetaFromJson);
-  user.UserName = json::String(value, "userName");
-  user.Password = json::String(value, "password");
-  user.Name = Nested(value, "name", &NameFromJson);
-  user.Emails = RecordList<Value>(value, "emails", ValueFromJson).value_or(std::vector<Value>{});
-  user.Groups = json::StringList(value, "groups");
-  user.Approval = json::StringList(value, "approval");
+  user.ID = read.Text("id");
+  user.Meta = read.Object<Meta>("meta", MetaFromJson);
+  user.UserName = read.Text("userName");
+  user.Password = read.Text("password");
+  user.Name = read.Object<Name>("name", NameFromJson);
+  user.Emails = read.ObjectList<Value>("emails", ValueFromJson).value_or(std::vector<Value>{});
+  user.Groups = read.TextList("groups");
+  user.Approval = read.TextList("approval");
   user.Phones =
-      RecordList<Value>(value, "phoneNumbers", ValueFromJson).value_or(std::vector<Value>{});
-  user.Active = json::Bool(value, "active");
-  user.Verified = json::Bool(value, "verified");
-  user.Origin = json::String(value, "origin");
-  user.ZoneID = json::String(value, "zoneId");
-  user.PasswordLastModified = json::String(value, "passwordLastModified");
+      read.ObjectList<Value>("phoneNumbers", ValueFromJson).value_or(std::vector<Value>{});
+  user.Active = read.Boolean("active");
+  user.Verified = read.Boolean("verified");
+  user.Origin = read.Text("origin");
+  user.ZoneID = read.Text("zoneId");
+  user.PasswordLastModified = read.Text("passwordLastModified");
+  user.Carried = read.Carried();
+  user.Carried.Settle(encodeOwn(user, Members::kAll));
   return user;
 }
 
-UserResources UserResourcesFromJson(const json::Json& value) {
-  return UserResources{RecordList<User>(value, "resources", UserFromJson)};
+UserResources UserResourcesFromJson(const json::OrderedJson& value) {
+  return UserResources{json::LenientReader(value).ObjectList<User>("resources", UserFromJson)};
 }
 
 }  // namespace zorvit::uaa

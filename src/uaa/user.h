@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/carried_members.h"
 #include "json/json.h"
 
 namespace zorvit::uaa {
@@ -14,16 +15,19 @@ struct Meta {
   std::int64_t Version = 0;  // version
   std::string Created;       // created
   std::string LastModified;  // lastModified
+  json::CarriedMembers Carried = {};
 };
 
 struct Name {
   std::string GivenName;   // givenName
   std::string FamilyName;  // familyName
+  json::CarriedMembers Carried = {};
 };
 
 struct Value {
   std::string Value;     // value
   bool Primary = false;  // primary
+  json::CarriedMembers Carried = {};
 };
 
 struct User {
@@ -41,6 +45,9 @@ struct User {
   std::string Origin;
   std::string ZoneID;  // zoneId
   std::string PasswordLastModified;
+  // What the server's account holds beyond these fields, sent back as read
+  // (each nested record carries its own).
+  json::CarriedMembers Carried = {};
 };
 
 // A list answer of /Users; no list when the answer had no `resources`.
@@ -54,8 +61,12 @@ json::OrderedJson ToJson(const User& user);
 json::OrderedJson ToJson(const Meta& meta);
 json::OrderedJson ToJson(const Name& name);
 json::OrderedJson ToJson(const Value& value);
-// Reads leniently: a member of the wrong type leaves its field empty.
-User UserFromJson(const json::Json& value);
-UserResources UserResourcesFromJson(const json::Json& value);
+// The body that writes the user: ToJson's members, each record's (the
+// user's and its nested ones') followed by the members it carries.
+json::OrderedJson BodyJson(const User& user);
+// Reads leniently: a member of the wrong type leaves its field empty (and is
+// carried, as is every member the record does not model).
+User UserFromJson(const json::OrderedJson& value);
+UserResources UserResourcesFromJson(const json::OrderedJson& value);
 
 }  // namespace zorvit::uaa

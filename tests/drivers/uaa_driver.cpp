@@ -80,8 +80,9 @@ int Done(const base::Status& status) {
   return 0;
 }
 
-json::Json ParseArgument(const std::string& text) {
-  auto value = json::Parse(text);
+// A record as given, its members in the order written.
+json::OrderedJson ParseArgument(const std::string& text) {
+  auto value = json::ParseOrdered(text);
   if (!value) {
     std::cerr << "not JSON: " << text << "\n";
     std::exit(2);

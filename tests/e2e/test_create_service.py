@@ -278,7 +278,7 @@ class AcsTest(CreateServiceTestCase):
         # The record as the server holds it, the authorities appended once more.
         held = {k: v for k, v in self.ACS_CLIENT.items() if k != "client_secret"}
         self.assertEqual(self.client_writes(), [("PUT", "/oauth/clients/my-client", dict(
-            held, resource_ids=["none"],
+            held, resource_ids=["none"], lastModified=1700000000000,
             authorities=held["authorities"] + ACS_AUTHORITIES + ["zorvit-acs.zones.acs-1.user"]))])
         self.assert_left_clean()
 
@@ -357,6 +357,18 @@ class HandlersTest(CreateServiceTestCase):
         self.assertEqual((method, body["scope"], body["authorities"]),
                          ("PUT", ["openid", "azuqua.zones.read"],
                           ["uaa.none", "azuqua.zones.z1.user"]))
+
+    def test_an_extended_client_keeps_what_the_record_does_not_model(self):
+        self.add_client(scope=["openid"], authorities=["uaa.none"], autoapprove=True,
+                        allowedproviders=["uaa", "ldap"], **{"x-custom": {"n": [1, None]}})
+        self.run_ok("workflow", "Free", "new-wf", "my-uaa", "-c", "my-client", "-s", CLIENT_SECRET)
+        [put] = self.uaa.requests_to("/oauth/clients/my-client", "PUT")
+        self.assertEqual(put.body, (
+            '{"client_id":"my-client","scope":["openid","azuqua.zones.read"],'
+            '"resource_ids":["none"],"authorized_grant_types":["client_credentials","password"],'
+            '"authorities":["uaa.none","azuqua.zones.z1.user"],"autoapprove":true,'
+            '"allowedproviders":["uaa","ldap"],"x-custom":{"n":[1,null]},'
+            '"lastModified":1700000000000}'))
 
     def test_analytics_runtime_without_dependent_services(self):
         stdout = self.run_ok("zorvit-analytics-runtime", "Free", "new-rt", "my-uaa",
@@ -480,6 +492,35 @@ class FailuresTest(CreateServiceTestCase):
                 self.assertTrue(run.stdout.endswith(f"\nFAILED\n{message}\n"), run.stdout)
                 self.assertEqual(self.created(), [])
                 self.assert_left_clean()
+
+    def test_an_empty_uri_or_issuer_fails_like_a_missing_one(self):
+        cases = [
+            ("issuerId", ["zorvit-asset", "Free", "a", "my-uaa", "-c", "my-client",
+                          "-s", CLIENT_SECRET]),
+            ("uri", ["zorvit-acs", "Free", "a", "my-uaa", "-a", ADMIN_SECRET, "-c", "my-client",
+                     "-s", CLIENT_SECRET]),
+        ]
+        for member, args in cases:
+            for value in ("", None):
+                with self.subTest(member=member, value=value):
+                    world = self.cf_world()
+                    uaa = next(i for i in world["service_instances"] if i["name"] == "my-uaa")
+                    uaa["credentials"] = {"uri": self.uaa.url, "issuerId": self.issuer}
+                    if value is None:
+                        del uaa["credentials"][member]
+                    else:
+                        uaa["credentials"][member] = value
+                    self.use_cf_world(world)
+                    self.uaa.clear()
+                    run = self.create(*args)
+                    self.assertEqual((run.stderr, run.status), ("", 1))
+                    self.assertTrue(run.stdout.endswith(
+                        "\nFAILED\nThe credentials of service instance my-uaa hold no text at "
+                        f'"{member}"\n'), run.stdout)
+                    self.assertEqual(self.created(), [])
+                    self.assertEqual(self.client_writes(), [])
+                    self.assertEqual(self.token_requests(), [])
+                    self.assert_left_clean()
 
     def test_a_refused_client_read_fails_with_the_servers_reason(self):
         self.uaa.inject("/oauth/clients/my-client", status=401, method="GET",

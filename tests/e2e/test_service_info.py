@@ -134,6 +134,28 @@ class FailureTest(ServiceInfoTestCase):
                          ('Getting info for service instance creds\n{\n  "k": "v"\n}\n', 0))
         self.assertEqual([c[-1] for c in self.cf_curl_calls()][-2:], ["DELETE", "DELETE"])
 
+    def test_a_failing_deletion_says_once_what_is_left(self):
+        cases = [
+            ("/v2/apps/*", ""),
+            ("/v2/*", ", still bound to service instance creds,"),
+            # The app's deletion takes the binding along: nothing is left.
+            ("/v2/service_bindings/*", None),
+        ]
+        for path, bound in cases:
+            with self.subTest(path=path):
+                self.world = sample_cf_world()
+                self.world["failures"] = {path: {"method": "DELETE", "exit": 1, "stderr": ""}}
+                self.with_instance(credentials={"k": "v"})
+                run = self.zorvit("si", "creds")
+                self.assertEqual((run.stdout, run.status),
+                                 ('Getting info for service instance creds\n{\n  "k": "v"\n}\n', 0))
+                app = json.loads(self.posts()[-2]["body"])["name"]
+                self.assertEqual(run.stderr, "" if bound is None else (
+                    f"The temporary application {app}{bound} could not be deleted: "
+                    f'remove it with "cf delete {app} -f"\n'))
+                self.assertEqual([a["name"] for a in self.cf_world()["apps"]][2:],
+                                 [] if bound is None else [app])
+
     def test_instance_not_found_or_not_unique(self):
         self.with_instance(credentials={})
         self.world["service_instances"].append(

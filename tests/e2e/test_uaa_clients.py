@@ -184,16 +184,38 @@ class ClientsTest(UaaScimTestCase):
                 self.assertEqual([(m, p) for m, p, _ in self.scim_requests()],
                                  [("GET", "/oauth/clients/app"), ("PUT", "/oauth/clients/app")])
                 put = self.server.requests[1]
-                # Every field read goes back, in its order; the secret is never sent.
+                # Every field read goes back, in its order, then what the record
+                # does not model; the secret is never sent.
                 self.assertEqual(list(json.loads(put.body).items()),
-                                 list({**self.APP, **changes}.items()))
+                                 list({**self.APP, **changes}.items()) +
+                                 [("lastModified", 1700000000000)])
                 self.assertEqual(self.server.clients["app"]["client_secret"], "appsecret")
 
-    def test_update_keeps_a_list_the_server_sent_in_another_form_out(self):
-        self.server.add_client("odd", scope=["openid"], autoapprove=True)
-        self.zorvit("uaa", "client", "update", "odd", "--name", "Odd")
-        put = self.server.requests_to("/oauth/clients/odd", "PUT")[0]
-        self.assertNotIn("autoapprove", json.loads(put.body))
+    def test_update_sends_back_what_the_record_does_not_model_as_read(self):
+        held = ('"resource_ids":["none"],"authorized_grant_types":["client_credentials","password"],'
+                '"authorities":["uaa.none"]')
+        kept = '"allowedproviders":["uaa","ldap"],"x-custom":{"n":[1,null]},"lastModified":1700000000000'
+        cases = [
+            (("--scope", "openid,a.read"),
+             '{"client_id":"odd","scope":["openid","a.read"],' + held + ',"autoapprove":true,' +
+             kept + "}"),
+            # A flag that sets a member the server sent in another form replaces it.
+            (("--autoapprove", "openid"),
+             '{"client_id":"odd","scope":["openid"],' + held + ',"autoapprove":["openid"],' +
+             kept + "}"),
+        ]
+        for flags, body in cases:
+            with self.subTest(flags=flags):
+                self.server.add_client("odd", scope=["openid"], autoapprove=True,
+                                       allowedproviders=["uaa", "ldap"],
+                                       **{"x-custom": {"n": [1, None]}})
+                self.server.clear()
+                run = self.zorvit("uaa", "client", "update", "odd", *flags)
+                self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
+                [put] = self.server.requests_to("/oauth/clients/odd", "PUT")
+                self.assertEqual(put.body, body)
+        # The server holds what it held, with the change.
+        self.assertEqual(self.server.clients["odd"]["allowedproviders"], ["uaa", "ldap"])
 
     def test_update_of_a_missing_client_writes_nothing(self):
         run = self.zorvit("uaa", "client", "update", "ghost", "--name", "x")

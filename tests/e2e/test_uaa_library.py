@@ -417,7 +417,7 @@ class UaaLibraryTest(unittest.TestCase):
         self.assertEqual(self.server.requests[-1].body,
                          '{"client_id":"app","client_secret":"s","name":"A\\u0026B",'
                          '"scope":["x.read",""],"authorized_grant_types":["client_credentials"],'
-                         '"access_token_validity":3600}')
+                         '"access_token_validity":3600,"autoapprove":true}')
         self.assertEqual(self.scim("create-client", self.url, client),
                          (1, "error: Invalid status response: 409. Client already exists: app"))
         self.assertEqual(self.scim("put-client", self.url, '{"client_id":"app","name":"New"}'),

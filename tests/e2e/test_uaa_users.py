@@ -153,8 +153,29 @@ class UsersTest(UaaScimTestCase):
                                                         ("PUT", f"/Users/{alice['id']}", "")])
                 put = self.server.requests[1]
                 self.assertEqual(put.header("If-Match"), "5")
+                # Groups came as objects and go back as they came, after the
+                # members the record models, with what it does not model.
                 self.assertEqual(list(json.loads(put.body).items()),
-                                 list({**alice, **changes}.items()))
+                                 [(k, v) for k, v in {**alice, **changes}.items() if k != "groups"] +
+                                 [("groups", [{"value": "g-1", "display": "uaa.user"}]),
+                                  ("approvals", []), ("schemas", ["urn:scim:schemas:core:1.0"])])
+
+    def test_update_sends_back_what_the_record_does_not_model_as_read(self):
+        bob = self.server.add_user(
+            "bob", externalId="cn=bob,ou=people", name={"givenName": "Bob", "formatted": "Bob B"},
+            groups=[{"value": "g-1", "display": "uaa.user", "type": "DIRECT"}])
+        bob["meta"] = {"version": 2, "created": CREATED, "lastModified": MODIFIED}
+        bob["passwordLastModified"] = CREATED
+        run = self.zorvit("uaa", "user", "update", "bob", "--family_name", "Builder")
+        self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
+        [put] = self.server.requests_to(f"/Users/{bob['id']}", "PUT")
+        self.assertEqual(put.body, (
+            f'{{"id":"{bob["id"]}","meta":{{"version":2,"created":"{CREATED}",'
+            f'"lastModified":"{MODIFIED}"}},"userName":"bob",'
+            '"name":{"givenName":"Bob","familyName":"Builder","formatted":"Bob B"},'
+            f'"active":true,"origin":"uaa","zoneId":"uaa","passwordLastModified":"{CREATED}",'
+            '"groups":[{"value":"g-1","display":"uaa.user","type":"DIRECT"}],"approvals":[],'
+            '"schemas":["urn:scim:schemas:core:1.0"],"externalId":"cn=bob,ou=people"}'))
 
     def test_update_shows_the_servers_refusal(self):
         alice = self.add_alice()

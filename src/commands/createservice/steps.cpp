@@ -33,6 +33,14 @@ std::optional<json::Json> valueAt(const std::optional<json::Json>& credentials,
   return helpers::ServiceInfo->ResolveJSONPath(*credentials, path);
 }
 
+// The UAA instance's text at `path`. An empty one fails as a missing one does:
+// an empty issuer would be trusted for good, an empty URL asked for tokens.
+std::string uaaText(const helpers::UaaInstance& uaaInstance, const char* path) {
+  std::string text = RequiredText(uaaInstance.item, uaaInstance.credentials, path);
+  if (text.empty()) global::UI->Failed("%s", missingValue(uaaInstance.item, "text", path));
+  return text;
+}
+
 }  // namespace
 
 std::string AskForClientID(const cli::Context& context) {
@@ -61,8 +69,7 @@ helpers::UaaInstance VerifyZorvitUaaInstance(const cli::Context& context) {
 }
 
 void SetCurrentTarget(const cli::Context& context, const helpers::UaaInstance& uaaInstance) {
-  std::string url =
-      RequiredText(uaaInstance.item, uaaInstance.credentials, cf::constants::ZorvitUaaURI);
+  std::string url = uaaText(uaaInstance, cf::constants::ZorvitUaaURI);
   if (!uaac::Targets->LookupAndSetCurrent(url, kAdminClientID)) {
     std::string caCert = context.String("ca-cert");
     bool skipSsl = context.Bool("skip-ssl-validation");
@@ -209,7 +216,7 @@ std::string JSONText(const std::string& text) {
 }
 
 std::string IssuerID(const helpers::UaaInstance& uaaInstance) {
-  return RequiredText(uaaInstance.item, uaaInstance.credentials, cf::constants::ZorvitUaaIssuerID);
+  return uaaText(uaaInstance, cf::constants::ZorvitUaaIssuerID);
 }
 
 }  // namespace zorvit::commands::createservice

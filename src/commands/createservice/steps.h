@@ -119,7 +119,8 @@ std::vector<std::string> RequiredTextList(const cf::Item& instance,
 // holding a quotation mark cannot change the body's shape.
 std::string JSONText(const std::string& text);
 
-// The issuer ID of the UAA instance ("issuerId" of its credentials).
+// The issuer ID of the UAA instance ("issuerId" of its credentials); fails
+// when it is missing or empty.
 std::string IssuerID(const helpers::UaaInstance& uaaInstance);
 
 }  // namespace zorvit::commands::createservice

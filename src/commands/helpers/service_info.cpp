@@ -11,25 +11,40 @@
 #include "global/global.h"
 #include "shell/interrupts.h"
 #include "terminal/color.h"
+#include "terminal/writer.h"
 
 namespace zorvit::commands::helpers {
 namespace {
 
 constexpr const char* kUnableToGetInfo = "Unable to get info for service instance %s";
 
-// Deletes a resource made for the call. Interruptions are held meanwhile, so
-// neither this process nor the `cf` run is stopped half-way; the outcome is
-// ignored: a leftover is not worth failing a command that has its answer.
-void deleteQuietly(const std::string& path) {
+// Deletes a resource made for the call, with interruptions held, so neither
+// this process nor the `cf` run is stopped half-way. True when it went.
+bool deleteHeld(const std::string& path) {
   shell::HeldInterrupts held;
-  (void)cf::Curl->Delete(path);
+  return !cf::Curl->Delete(path);
+}
+
+// A leftover is not worth failing a command that has its answer, but the
+// application may still be bound to the instance, holding its credentials:
+// the user hears once, on standard error, what is left and how to remove it.
+// `boundTo` names the instance the application is still bound to, if any.
+void reportLeftover(const std::string& appName, const std::string& boundTo) {
+  std::string what =
+      boundTo.empty() ? appName
+                      : base::Sprintf("%s, still bound to service instance %s,", appName, boundTo);
+  terminal::Stderr().Write(base::Sprintf(
+      "The temporary application %s could not be deleted: remove it with \"cf delete %s -f\"\n",
+      what, appName));
 }
 
 void deleteAppNamed(const std::string& name) {
   shell::HeldInterrupts held;
   auto apps = cf::Curl->GetItems(
       base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
-  for (const cf::Item& app : apps.value_or(cf::ItemList{})) (void)cf::Curl->Delete(app.URL);
+  bool left = false;
+  for (const cf::Item& app : apps.value_or(cf::ItemList{})) left |= !deleteHeld(app.URL);
+  if (left) reportLeftover(name, "");
 }
 
 class serviceInfo : public ServiceInfoInterface {
@@ -82,7 +97,12 @@ class serviceInfo : public ServiceInfoInterface {
       }
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
-    base::ScopeGuard deleteApp([url = app->URL] { deleteQuietly(url); });
+    // Deleted in the reverse order of making; the app's deletion takes a
+    // binding left by a failed one along, so only a failed app deletion leaves anything.
+    bool bindingLeft = false;
+    base::ScopeGuard deleteApp([&, url = app->URL] {
+      if (!deleteHeld(url)) reportLeftover(appName, bindingLeft ? instance.Name : "");
+    });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
     auto [binding, error] = cf::Curl->PostResource(
@@ -93,7 +113,8 @@ class serviceInfo : public ServiceInfoInterface {
       shell::DeferredInterrupts::ThrowIfInterrupted();
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
-    base::ScopeGuard deleteBinding([url = binding.Metadata.URL] { deleteQuietly(url); });
+    base::ScopeGuard deleteBinding(
+        [&, url = binding.Metadata.URL] { bindingLeft = !deleteHeld(url); });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
     const json::Json& credentials = binding.Entity.Credentials;

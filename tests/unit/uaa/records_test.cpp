@@ -107,6 +107,90 @@ TEST(UserRecordTest, ReadsLeniently) {
             R"("emails":[{},{"value":"c@x"}],"groups":["",""],"verified":true})");
 }
 
+json::OrderedJson Ordered(const char* text) {
+  return *json::ParseOrdered(text);
+}
+
+TEST(CarriedMembersTest, ClientGoesBackWithWhatItDoesNotModel) {
+  const char* read = R"({"lastModified":17,"client_id":"app","autoapprove":true,)"
+                     R"("scope":["openid"],"allowedproviders":["uaa","ldap"],"x":{"k":null},)"
+                     R"("Name":"App","redirect_uri":["a",2]})";
+  struct Case {
+    const char* what;
+    void (*change)(Client&);
+    std::string body;
+  } cases[] = {
+      {"unchanged", [](Client&) {},
+       R"({"client_id":"app","name":"App","scope":["openid"],"lastModified":17,)"
+       R"("autoapprove":true,"allowedproviders":["uaa","ldap"],"x":{"k":null},)"
+       R"("redirect_uri":["a",2]})"},
+      // A field read with another type gives way once it is changed.
+      {"changed",
+       [](Client& c) {
+         c.Scopes.push_back("a.read");
+         c.AutoApprove = {"openid"};
+         c.RedirectURI.push_back("b");
+       },
+       R"({"client_id":"app","name":"App","scope":["openid","a.read"],"autoapprove":["openid"],)"
+       R"("redirect_uri":["a","","b"],"lastModified":17,"allowedproviders":["uaa","ldap"],)"
+       R"("x":{"k":null}})"},
+  };
+  for (const Case& c : cases) {
+    Client client = ClientFromJson(Ordered(read));
+    c.change(client);
+    EXPECT_EQ(json::Encode(BodyJson(client)), c.body) << c.what;
+  }
+  // What is shown holds the modeled members only.
+  EXPECT_EQ(json::Encode(ToJson(ClientFromJson(Ordered(read)))),
+            R"({"client_id":"app","name":"App","scope":["openid"],"redirect_uri":["a",""]})");
+}
+
+TEST(CarriedMembersTest, UserAndItsNestedRecordsGoBackWithWhatTheyDoNotModel) {
+  User user = UserFromJson(Ordered(R"({
+    "id": "u1", "externalId": "cn=alice", "meta": {"version": 5, "attributes": ["x"]},
+    "userName": "alice", "name": {"givenName": "Alice", "familyName": "L", "formatted": "A L"},
+    "emails": [{"value": "a@x", "primary": true, "type": "work"}],
+    "groups": [{"value": "g-1", "display": "uaa.user", "type": "DIRECT"}],
+    "approvals": [], "active": true, "schemas": ["urn:scim:schemas:core:1.0"]})"));
+  user.Name.FamilyName = "Hargreaves";
+  EXPECT_EQ(json::Encode(BodyJson(user)),
+            R"({"id":"u1","meta":{"version":5,"attributes":["x"]},"userName":"alice",)"
+            R"("name":{"givenName":"Alice","familyName":"Hargreaves","formatted":"A L"},)"
+            R"("emails":[{"value":"a@x","primary":true,"type":"work"}],"active":true,)"
+            R"("externalId":"cn=alice",)"
+            R"("groups":[{"value":"g-1","display":"uaa.user","type":"DIRECT"}],)"
+            R"("approvals":[],"schemas":["urn:scim:schemas:core:1.0"]})");
+  EXPECT_EQ(json::Encode(ToJson(user)),
+            R"({"id":"u1","meta":{"version":5},"userName":"alice",)"
+            R"("name":{"givenName":"Alice","familyName":"Hargreaves"},)"
+            R"("emails":[{"value":"a@x","primary":true}],"groups":[""],"active":true})");
+  // New values replace a carried list whole, their own records carrying nothing.
+  user.Emails = {{"b@x", false}};
+  EXPECT_EQ(json::Encode(BodyJson(user)).find("work"), std::string::npos);
+}
+
+TEST(CarriedMembersTest, OnlyModeledMembersOfTheirTypesGoBackAsTheyWereWritten) {
+  // Empty values, folded key names and nested records of the expected types:
+  // the body is the record's own encoding, byte for byte.
+  const char* clients[] = {
+      R"({"client_id":"app","SCOPE":["a"],"name":"","authorities":[],"access_token_validity":0})",
+      R"({"client_id":"app","scope":["a.read",""],"access_token_validity":9223372036854775807})",
+  };
+  for (const char* text : clients) {
+    Client client = ClientFromJson(Ordered(text));
+    EXPECT_EQ(json::Encode(BodyJson(client)), json::Encode(ToJson(client))) << text;
+  }
+  const char* users[] = {
+      R"({"id":"u1","meta":{"version":2},"userName":"bob","name":{},"emails":[{"value":"b@x"}],)"
+      R"("groups":[],"active":false,"verified":true,"phoneNumbers":[{"value":"1","primary":false}]})",
+      R"({"userName":"bob","PASSWORD":"pw"})",
+  };
+  for (const char* text : users) {
+    User user = UserFromJson(Ordered(text));
+    EXPECT_EQ(json::Encode(BodyJson(user)), json::Encode(ToJson(user))) << text;
+  }
+}
+
 TEST(ResourcesTest, ListOnlyWhenResourcesIsAnArray) {
   EXPECT_FALSE(ClientResourcesFromJson(Parse(R"({"totalResults":0})")).Clients);
   EXPECT_FALSE(ClientResourcesFromJson(Parse(R"({"resources":null})")).Clients);
