@@ -31,7 +31,8 @@ Then a day of Tabs (skipped with --day-tabs 0): a `cf` that answers every
 call after 1 second, an apps time-out of 2 seconds, and 30 Tabs on
 `zorvit cf push` at random gaps of 0 to 6 seconds, each read through a pipe
 to its end as bash reads it. The first Tab finds no list and waits for `cf`;
-every later one must cost at most twice the warm tab-10 (--day-limit),
+every later one must cost at most twice the median of a warm tab-10 run
+the same way right after each Tab (--day-limit),
 since a stale list is answered at once and refreshed in the background. Half
 way through, an app is added to the simulated space: it must be offered by
 the second Tab at the latest after the refresh that started after the change
@@ -204,12 +205,25 @@ def write_day_cf(bin_dir: pathlib.Path):
 def tab_through_pipe(argv, env):
     """Runs a Tab as bash does, reading its answer to the end: the wall time
     until the answer is whole and the process waited for, and the answer."""
-    start = time.perf_counter()
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    answer = process.stdout.read()
-    process.wait()
-    return time.perf_counter() - start, answer.decode().split()
+    read_end, write_end = os.pipe()
+    devnull = os.open(os.devnull, os.O_RDWR)
+    try:
+        actions = [(os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, write_end, 1),
+                   (os.POSIX_SPAWN_DUP2, devnull, 2)]
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
+        os.close(write_end)
+        write_end = -1
+        chunks = []
+        while chunk := os.read(read_end, 65536):
+            chunks.append(chunk)
+        os.waitpid(pid, 0)
+        elapsed = time.perf_counter() - start
+    finally:
+        for fd in (read_end, write_end, devnull):
+            if fd >= 0:
+                os.close(fd)
+    return elapsed, b"".join(chunks).decode().split()
 
 
 def write_world(path: pathlib.Path, apps):
@@ -218,8 +232,10 @@ def write_world(path: pathlib.Path, apps):
     os.replace(temp, path)
 
 
-def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int):
-    """The Tabs' times and answers, and where the added app was first offered."""
+def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int, warm, floor):
+    """The Tabs' times and answers, the times of a warm Tab (`warm`: argv and
+    env) and of `floor` run the same way right after each, and where the
+    added app was first offered."""
     home = temp / "home-day"
     home.mkdir()
     write_cf_config(home)
@@ -234,7 +250,7 @@ def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int):
            "LANG": os.environ.get("LANG", "C.UTF-8"), "BENCH_WORLD": str(world),
            "BENCH_CF_LOG": str(log)}
     rng = random.Random(seed)
-    added, added_at, runs = "bench-app-added", None, []
+    added, added_at, runs, beside = "bench-app-added", None, [], {"warm": [], "floor": []}
     for n in range(tabs):
         if n == tabs // 2:
             added_at = time.time()
@@ -242,6 +258,8 @@ def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int):
         started = time.time()
         elapsed, answer = tab_through_pipe([str(zorvit), *TAB_ARGS], env)
         runs.append((started, elapsed, answer))
+        beside["warm"].append(tab_through_pipe(*warm)[0])
+        beside["floor"].append(tab_through_pipe([str(floor)], warm[1])[0])
         if n + 1 < tabs:
             time.sleep(rng.uniform(0, 6))
     # Let the last refresh end, so that none outlives the temporary HOME.
@@ -253,7 +271,7 @@ def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int):
     if refresh_end is not None:
         after = [r for r in runs if r[0] > refresh_end]
         offered_by = next((i + 1 for i, r in enumerate(after) if added in r[2]), None)
-    return runs, len(calls), offered_by
+    return runs, beside, len(calls), offered_by
 
 
 def compile_program(directory: pathlib.Path, name: str, source: str, compiler: str) -> pathlib.Path:
@@ -368,7 +386,8 @@ def main() -> int:
         peaks = {name: max(peak_kb(peak, argv, env) for _ in range(3))
                  for name, (argv, env) in programs.items()}
         cf_calls = cf_log.read_text().splitlines() if cf_log.exists() else []
-        day = day_of_tabs(zorvit, temp, options.day_tabs, options.seed) if options.day_tabs > 1 else None
+        day = (day_of_tabs(zorvit, temp, options.day_tabs, options.seed,
+                           programs[f"tab-{SMALL}"], floor) if options.day_tabs > 1 else None)
 
     median = {name: statistics.median(samples) for name, samples in times.items()}
     print(f"zorvit {shlex.join(TAB_ARGS)} with {SMALL} and {LARGE} cached names, zorvit --version "
@@ -392,16 +411,19 @@ def main() -> int:
         print(f"{label:<22} {value:6.2f}  (limit {limit:.2f})  {'ok' if ok else 'OVER'}")
     print(f"cf started {len(cf_calls)} times (limit 0)")
     if day is not None:
-        runs, day_calls, offered_by = day
+        runs, beside, day_calls, offered_by = day
         later = sorted(r[1] * 1000 for r in runs[1:])
         p95 = later[max(0, int(len(later) * 0.95 + 0.5) - 1)]
+        warm_ms = statistics.median(beside["warm"]) * 1000
         print(f"day of Tabs: {len(runs)} Tabs at gaps of 0-6 s, cf answers after 1 s, "
-              f"apps time-out 2 s, {day_calls} cf calls")
+              f"apps time-out 2 s, {day_calls} cf calls; each Tab read through a pipe and "
+              f"followed by a warm {small} and the floor run the same way")
         print(f"first     {runs[0][1] * 1000:9.3f} ms")
         print(f"later     median {statistics.median(later):7.3f} ms   p95 {p95:7.3f} ms"
-              f"   max {later[-1]:7.3f} ms   (tab-10 median {median[small] * 1000:.3f} ms,"
-              f" floor {median['floor'] * 1000:.3f} ms)")
-        ratio = later[-1] / (median[small] * 1000)
+              f"   max {later[-1]:7.3f} ms")
+        print(f"beside    warm {small} median {warm_ms:7.3f} ms   floor median "
+              f"{statistics.median(beside['floor']) * 1000:7.3f} ms")
+        ratio = later[-1] / warm_ms
         ok = ratio <= options.day_limit
         passed = passed and ok
         print(f"{'day max/' + small:<22} {ratio:6.2f}  (limit {options.day_limit:.2f})  "
