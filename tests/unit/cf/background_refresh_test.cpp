@@ -1,6 +1,7 @@
 #include "cf/background_refresh.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,6 +41,9 @@ class BackgroundRefreshTest : public testing::CfEnvironment {
   }
   void TearDown() override {
     AnswerStaleLists(false);
+    // The detached processes are this one's children until it ends: reap them.
+    while (::waitpid(-1, nullptr, 0) > 0) {
+    }
     CfEnvironment::TearDown();
   }
 
