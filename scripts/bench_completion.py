@@ -27,6 +27,17 @@ medians are compared. The check passes when
   * tab-10000 is at most 3 times tab-10 (--large-limit);
   * the peak resident memory of tab-10000 is under 10 MB (--memory-limit).
 
+Then a day of Tabs (skipped with --day-tabs 0): a `cf` that answers every
+call after 1 second, an apps time-out of 2 seconds, and 30 Tabs on
+`zorvit cf push` at random gaps of 0 to 6 seconds, each read through a pipe
+to its end as bash reads it. The first Tab finds no list and waits for `cf`;
+every later one must cost at most twice the median of a warm tab-10 run
+the same way right after each Tab (--day-limit),
+since a stale list is answered at once and refreshed in the background. Half
+way through, an app is added to the simulated space: it must be offered by
+the second Tab at the latest after the refresh that started after the change
+has ended.
+
 Use a release build: a sanitizer build is many times slower and says nothing
 about start-up. Examples:
 
@@ -43,6 +54,7 @@ import hashlib
 import json
 import os
 import pathlib
+import random
 import shlex
 import shutil
 import statistics
@@ -166,6 +178,102 @@ def write_fake_cf(bin_dir: pathlib.Path, log: pathlib.Path):
     script.chmod(0o755)
 
 
+# The day's cf: answers every call after a second, the apps from BENCH_WORLD,
+# and logs when each call started and ended.
+DAY_CF = r"""
+import json, os, sys, time
+start = time.time()
+time.sleep(1)
+args = sys.argv[1:]
+if args[:1] == ["curl"] and args[-1].endswith("/apps"):
+    with open(os.environ["BENCH_WORLD"]) as f:
+        names = json.load(f)["apps"]
+    print(json.dumps({"total_results": len(names), "resources": [
+        {"metadata": {"guid": "guid-" + n, "url": "/v2/apps/guid-" + n}, "entity": {"name": n}}
+        for n in names]}))
+with open(os.environ["BENCH_CF_LOG"], "a") as f:
+    f.write(json.dumps({"start": start, "end": time.time(), "args": args}) + "\n")
+"""
+
+
+def write_day_cf(bin_dir: pathlib.Path):
+    script = bin_dir / "cf"
+    script.write_text(f"#!{sys.executable}\n{DAY_CF}")
+    script.chmod(0o755)
+
+
+def tab_through_pipe(argv, env):
+    """Runs a Tab as bash does, reading its answer to the end: the wall time
+    until the answer is whole and the process waited for, and the answer."""
+    read_end, write_end = os.pipe()
+    devnull = os.open(os.devnull, os.O_RDWR)
+    try:
+        actions = [(os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, write_end, 1),
+                   (os.POSIX_SPAWN_DUP2, devnull, 2)]
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, env, file_actions=actions)
+        os.close(write_end)
+        write_end = -1
+        chunks = []
+        while chunk := os.read(read_end, 65536):
+            chunks.append(chunk)
+        os.waitpid(pid, 0)
+        elapsed = time.perf_counter() - start
+    finally:
+        for fd in (read_end, write_end, devnull):
+            if fd >= 0:
+                os.close(fd)
+    return elapsed, b"".join(chunks).decode().split()
+
+
+def write_world(path: pathlib.Path, apps):
+    temp = path.with_suffix(".tmp")
+    temp.write_text(json.dumps({"apps": apps}))
+    os.replace(temp, path)
+
+
+def day_of_tabs(zorvit: pathlib.Path, temp: pathlib.Path, tabs: int, seed: int, warm, floor):
+    """The Tabs' times and answers, the times of a warm Tab (`warm`: argv and
+    env) and of `floor` run the same way right after each, and where the
+    added app was first offered."""
+    home = temp / "home-day"
+    home.mkdir()
+    write_cf_config(home)
+    (home / ".zorvit").mkdir(mode=0o700)
+    (home / ".zorvit" / "cache_config").write_text(json.dumps({"timeouts": {"apps": 2}}))
+    bin_dir = temp / "day-bin"
+    bin_dir.mkdir()
+    write_day_cf(bin_dir)
+    world, log = temp / "day-world.json", temp / "day-cf.log"
+    write_world(world, app_names(SMALL))
+    env = {"HOME": str(home), "PATH": f"{bin_dir}{os.pathsep}/usr/bin{os.pathsep}/bin",
+           "LANG": os.environ.get("LANG", "C.UTF-8"), "BENCH_WORLD": str(world),
+           "BENCH_CF_LOG": str(log)}
+    rng = random.Random(seed)
+    added, added_at, runs, beside = "bench-app-added", None, [], {"warm": [], "floor": []}
+    for n in range(tabs):
+        if n == tabs // 2:
+            added_at = time.time()
+            write_world(world, app_names(SMALL) + [added])
+        started = time.time()
+        elapsed, answer = tab_through_pipe([str(zorvit), *TAB_ARGS], env)
+        runs.append((started, elapsed, answer))
+        beside["warm"].append(tab_through_pipe(*warm)[0])
+        beside["floor"].append(tab_through_pipe([str(floor)], warm[1])[0])
+        if n + 1 < tabs:
+            time.sleep(rng.uniform(0, 6))
+    # Let the last refresh end, so that none outlives the temporary HOME.
+    time.sleep(1.5)
+    calls = [json.loads(line) for line in log.read_text().splitlines()] if log.exists() else []
+    # The first call that started after the change: the refresh that can see the app.
+    refresh_end = min((c["end"] for c in calls if c["start"] > added_at), default=None)
+    offered_by = None
+    if refresh_end is not None:
+        after = [r for r in runs if r[0] > refresh_end]
+        offered_by = next((i + 1 for i, r in enumerate(after) if added in r[2]), None)
+    return runs, beside, len(calls), offered_by
+
+
 def compile_program(directory: pathlib.Path, name: str, source: str, compiler: str) -> pathlib.Path:
     path = directory / f"{name}.cpp"
     path.write_text(source)
@@ -219,6 +327,11 @@ def main() -> int:
                         help="largest ratio of tab-10000 to tab-10 (default 3)")
     parser.add_argument("--memory-limit", type=float, default=10.0,
                         help="largest peak memory of tab-10000 in MB (default 10)")
+    parser.add_argument("--day-tabs", type=int, default=30,
+                        help="Tabs of the day of Tabs, 0 to skip it (default 30)")
+    parser.add_argument("--day-limit", type=float, default=2.0,
+                        help="largest ratio of any later Tab of the day to tab-10 (default 2)")
+    parser.add_argument("--seed", type=int, default=1, help="seed of the day's gaps (default 1)")
     parser.add_argument("--cxx", default=os.environ.get("CXX", "g++"), help="C++ compiler (default g++)")
     options = parser.parse_args()
 
@@ -273,6 +386,8 @@ def main() -> int:
         peaks = {name: max(peak_kb(peak, argv, env) for _ in range(3))
                  for name, (argv, env) in programs.items()}
         cf_calls = cf_log.read_text().splitlines() if cf_log.exists() else []
+        day = (day_of_tabs(zorvit, temp, options.day_tabs, options.seed,
+                           programs[f"tab-{SMALL}"], floor) if options.day_tabs > 1 else None)
 
     median = {name: statistics.median(samples) for name, samples in times.items()}
     print(f"zorvit {shlex.join(TAB_ARGS)} with {SMALL} and {LARGE} cached names, zorvit --version "
@@ -295,6 +410,28 @@ def main() -> int:
         passed = passed and ok
         print(f"{label:<22} {value:6.2f}  (limit {limit:.2f})  {'ok' if ok else 'OVER'}")
     print(f"cf started {len(cf_calls)} times (limit 0)")
+    if day is not None:
+        runs, beside, day_calls, offered_by = day
+        later = sorted(r[1] * 1000 for r in runs[1:])
+        p95 = later[max(0, int(len(later) * 0.95 + 0.5) - 1)]
+        warm_ms = statistics.median(beside["warm"]) * 1000
+        print(f"day of Tabs: {len(runs)} Tabs at gaps of 0-6 s, cf answers after 1 s, "
+              f"apps time-out 2 s, {day_calls} cf calls; each Tab read through a pipe and "
+              f"followed by a warm {small} and the floor run the same way")
+        print(f"first     {runs[0][1] * 1000:9.3f} ms")
+        print(f"later     median {statistics.median(later):7.3f} ms   p95 {p95:7.3f} ms"
+              f"   max {later[-1]:7.3f} ms")
+        print(f"beside    warm {small} median {warm_ms:7.3f} ms   floor median "
+              f"{statistics.median(beside['floor']) * 1000:7.3f} ms")
+        ratio = later[-1] / warm_ms
+        ok = ratio <= options.day_limit
+        passed = passed and ok
+        print(f"{'day max/' + small:<22} {ratio:6.2f}  (limit {options.day_limit:.2f})  "
+              f"{'ok' if ok else 'OVER'}")
+        ok = offered_by is not None and offered_by <= 2
+        passed = passed and ok
+        print(f"added app offered by Tab {offered_by} after its refresh (limit 2)  "
+              f"{'ok' if ok else 'LATE'}")
     print("PASS" if passed else "FAIL")
     return 0 if passed else 1
 

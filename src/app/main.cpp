@@ -12,6 +12,7 @@
 #include "app/help_layouts.h"
 #include "base/process_value.h"
 #include "build_settings.h"
+#include "cf/background_refresh.h"
 #include "cf/cache_config.h"
 #include "cli/parser.h"
 #include "crash/fatal_signals.h"
@@ -48,6 +49,9 @@ int Main(int argc, char** argv) {
   std::optional<base::ScopedReplace<terminal::UI>> answerUI;
   std::unique_ptr<terminal::UI> reportUI;
   if (completing) {
+    // A Tab never waits for a list it has seen before: a stale one is
+    // answered while a background process refreshes it.
+    cf::AnswerStaleLists(true);
     answerUI.emplace(global::UI, terminal::NewCompletionUI(answer));
     reportUI = terminal::NewUI(STDIN_FILENO, terminal::Stderr());
   }

@@ -7,11 +7,28 @@
 // (a mapped page that no longer exists would end the process with SIGBUS).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zorvit::base {
+
+// Which file a path led to, and when that file was last changed: a file
+// replaced by renaming gets another stamp.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  // Nanoseconds since 1970.
+  std::int64_t modified = 0;
+
+  bool SameFile(const FileStamp& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// The stamp of the file at `path` now; nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 class MappedFile {
  public:
@@ -26,12 +43,16 @@ class MappedFile {
   ~MappedFile();
 
   std::string_view Text() const { return {static_cast<const char*>(data_), size_}; }
+  // The file as it was opened.
+  const FileStamp& Stamp() const { return stamp_; }
 
  private:
-  MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+  MappedFile(void* data, std::size_t size, FileStamp stamp)
+      : data_(data), size_(size), stamp_(stamp) {}
 
   void* data_ = nullptr;
   std::size_t size_ = 0;
+  FileStamp stamp_;
 };
 
 }  // namespace zorvit::base

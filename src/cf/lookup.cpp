@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/mapped_file.h"
 #include "base/url_encoding.h"
+#include "cf/background_refresh.h"
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
 #include "cf/user_info.h"
@@ -24,16 +25,37 @@ std::optional<Item> findByName(const std::optional<ItemList>& items, const std::
   return std::nullopt;
 }
 
+struct CacheFile {
+  std::string dir;
+  base::MappedFile content;
+};
+
 // The cache file of `t` (for `org`). Cache files are only ever replaced by
 // renaming, so they can be mapped rather than copied.
-std::optional<base::MappedFile> openCacheFile(const CacheType& t, const std::string& org) {
+std::optional<CacheFile> openCacheFile(const CacheType& t, const std::string& org) {
   std::string dir = Cache->InitForOrg(t, org);
   if (dir.empty()) return std::nullopt;
-  return base::MappedFile::Open((std::filesystem::path(dir) / t.Name).string());
+  auto content = base::MappedFile::Open((std::filesystem::path(dir) / t.Name).string());
+  if (!content) return std::nullopt;
+  return CacheFile{std::move(dir), std::move(*content)};
 }
 
 bool isFresh(TimePoint expires) {
   return std::chrono::system_clock::now() < expires;
+}
+
+// Whether the stale list in `file` is answered, a background refresh by
+// `refill` then making a new one; false when the lookup must wait for it.
+bool answerStale(const CacheType& t, const std::string& org, const CacheFile& file,
+                 TimePoint expires, const Refill& refill) {
+  if (!BackgroundRefresh->MayAnswerStale(t, expires)) return false;
+  BackgroundRefresh->Start({t, org, file.dir, file.content.Stamp(), expires}, refill);
+  return true;
+}
+
+// The refill of a list that one call reads whole.
+Refill listAt(const std::string& path) {
+  return {[path] { return Curl->GetItems(path); }};
 }
 
 class LookupImpl : public LookupInterface {
@@ -45,12 +67,7 @@ class LookupImpl : public LookupInterface {
   std::optional<ItemList> InCache(const CacheType& t) override { return InCacheForOrg(t, ""); }
 
   std::optional<ItemList> InCacheForOrg(const CacheType& t, const std::string& org) override {
-    auto file = openCacheFile(t, org);
-    if (!file) return std::nullopt;
-    auto entry = DecodeCacheEntry(file->Text());
-    if (entry && isFresh(entry->Expires)) return std::move(entry->Items);
-    Cache->InvalidateForOrg(t, org);
-    return std::nullopt;
+    return cachedList(t, org, nullptr);
   }
 
   std::optional<Item> InstanceForInstanceName(const std::string& name) override {
@@ -66,17 +83,10 @@ class LookupImpl : public LookupInterface {
 
   ItemList InstancesItemsForService(const std::string& label) override {
     CacheType kind = CacheTypeForService(kServiceInstancesCache, label);
-    if (auto cached = InCache(kind)) return std::move(*cached);
-    auto plans = MarketplaceServicePlansItems(label);
-    std::string basePath = base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL);
-    ItemList instances;
-    if (plans) {
-      for (const Item& plan : *plans) {
-        auto found = Curl->GetItems(
-            base::Sprintf("%s?q=service_plan_guid:%s", basePath, base::QueryEscape(plan.GUID)));
-        if (found) instances.insert(instances.end(), found->begin(), found->end());
-      }
-    }
+    // An empty list is never cached, so a refresh that finds none drops the stale one.
+    Refill refill{[this, label] { return std::optional(instancesOf(label)); }, false};
+    if (auto cached = cachedList(kind, "", &refill)) return std::move(*cached);
+    ItemList instances = instancesOf(label);
     if (!instances.empty()) Cache->Write(kind, instances);
     return instances;
   }
@@ -90,8 +100,11 @@ class LookupImpl : public LookupInterface {
     // A fresh cached list is read for its names alone: a completion from
     // thousands of names then makes no GUID or URL text.
     if (auto file = openCacheFile(t, org)) {
-      auto entry = DecodeCacheNames(file->Text());
-      if (entry && entry->Items && isFresh(entry->Expires)) return std::move(*entry->Items);
+      auto entry = DecodeCacheNames(file->content.Text());
+      if (entry && entry->Items &&
+          (isFresh(entry->Expires) || answerStale(t, org, *file, entry->Expires, listAt(path)))) {
+        return std::move(*entry->Items);
+      }
     }
     return NameFromItems(ItemsForOrg(path, t, org));
   }
@@ -102,7 +115,8 @@ class LookupImpl : public LookupInterface {
 
   std::optional<ItemList> ItemsForOrg(const std::string& path, const CacheType& t,
                                       const std::string& org) override {
-    if (auto cached = InCacheForOrg(t, org)) return cached;
+    Refill refill = listAt(path);
+    if (auto cached = cachedList(t, org, &refill)) return cached;
     auto items = Curl->GetItems(path);
     if (items) Cache->WriteForOrg(t, *items, org);
     return items;
@@ -119,16 +133,9 @@ class LookupImpl : public LookupInterface {
 
   std::optional<ItemList> MarketplaceServicePlansItems(const std::string& label) override {
     CacheType kind = CacheTypeForService(kPlansCache, label);
-    if (auto cached = InCache(kind)) return cached;
-    auto services = InCache(Caches()[kServicesCache]);
-    if (!services) {
-      // Only the one service is asked for; such a partial list is never cached.
-      services = Curl->GetItems(base::Sprintf("%s/services?q=label:%s", CurrentUserInfo().OrgURL,
-                                              base::QueryEscape(label)));
-    }
-    auto service = findByName(services, label);
-    if (!service) return std::nullopt;
-    auto plans = Curl->GetItems(base::Sprintf("%s/service_plans", service->URL));
+    Refill refill{[this, label] { return plansOf(label); }};
+    if (auto cached = cachedList(kind, "", &refill)) return cached;
+    auto plans = plansOf(label);
     if (plans) Cache->Write(kind, *plans);
     return plans;
   }
@@ -177,6 +184,54 @@ class LookupImpl : public LookupInterface {
   }
 
   Names Stacks() override { return ItemNames("/v2/stacks", Caches()[kStacksCache]); }
+
+ private:
+  // The fresh list of the kind, or in a completion run a stale one that
+  // `refill` (when given) then refreshes in the background. A stale list not
+  // answered, or an undecodable one, is removed.
+  std::optional<ItemList> cachedList(const CacheType& t, const std::string& org,
+                                     const Refill* refill) {
+    auto file = openCacheFile(t, org);
+    if (!file) return std::nullopt;
+    auto entry = DecodeCacheEntry(file->content.Text());
+    if (entry && isFresh(entry->Expires)) return std::move(entry->Items);
+    if (entry && entry->Items && refill != nullptr &&
+        answerStale(t, org, *file, entry->Expires, *refill)) {
+      return std::move(entry->Items);
+    }
+    Cache->InvalidateForOrg(t, org);
+    return std::nullopt;
+  }
+
+  // The plans of the service labelled `label`, from the Cloud Controller.
+  std::optional<ItemList> plansOf(const std::string& label) {
+    std::string servicesPath = base::Sprintf("%s/services", CurrentUserInfo().OrgURL);
+    Refill refill = listAt(servicesPath);
+    auto services = cachedList(Caches()[kServicesCache], "", &refill);
+    if (!services) {
+      // Only the one service is asked for; such a partial list is never cached.
+      services =
+          Curl->GetItems(base::Sprintf("%s?q=label:%s", servicesPath, base::QueryEscape(label)));
+    }
+    auto service = findByName(services, label);
+    if (!service) return std::nullopt;
+    return Curl->GetItems(base::Sprintf("%s/service_plans", service->URL));
+  }
+
+  // The current space's instances of the service labelled `label`, from the Cloud Controller.
+  ItemList instancesOf(const std::string& label) {
+    auto plans = MarketplaceServicePlansItems(label);
+    std::string basePath = base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL);
+    ItemList instances;
+    if (plans) {
+      for (const Item& plan : *plans) {
+        auto found = Curl->GetItems(
+            base::Sprintf("%s?q=service_plan_guid:%s", basePath, base::QueryEscape(plan.GUID)));
+        if (found) instances.insert(instances.end(), found->begin(), found->end());
+      }
+    }
+    return instances;
+  }
 };
 
 std::unique_ptr<LookupInterface> newLookup() {

@@ -27,11 +27,11 @@ constexpr FatalSignal kFatalSignals[] = {
 
 constexpr int kMaxFrames = 128;
 
-// The report around its two variable parts, made once at installation:
-// head + message + middle + trace + tail.
-std::string* reportHead;
-std::string* reportMiddle;
-std::string* reportTail;
+// The report's slots known at installation, in the layout's order (cli,
+// installURL, issuesURL, commandLine, version); the handler fills the layout
+// itself, so that a run that does not crash pays only for these copies.
+enum Slot { kCli, kInstallURL, kIssuesURL, kCommandLine, kVersion, kMessage, kTrace };
+const std::string* knownSlots[kMessage];
 
 // Where the handler runs: a stack overflow leaves no room on the thread's own.
 alignas(16) char alternateStack[256 * 1024];
@@ -97,29 +97,46 @@ int collectFrames(void** frames) {
   return list.count;
 }
 
+// The trace slot: a tab before every frame; returns whether any was written.
+bool writeTrace() {
+  void* frames[kMaxFrames];
+  int count = collectFrames(frames);
+  for (int i = 0; i < count; ++i) {
+    writeAll("\t", 1);
+    ::backtrace_symbols_fd(&frames[i], 1, reportFd);  // ends with a line feed
+  }
+  return count > 0;
+}
+
+void writeReport(int number, siginfo_t* info) {
+  const char* at = kCrashDialogLayout;
+  int slot = kCli;
+  while (*at != '\0') {
+    const char* literal = at;
+    while (*at != '\0' && !(at[0] == '%' && at[1] == 's')) ++at;
+    writeAll(literal, static_cast<std::size_t>(at - literal));
+    if (*at == '\0') break;
+    at += 2;
+    if (slot < kMessage) {
+      writeString(knownSlots[slot]);
+    } else if (slot == kMessage) {
+      for (const FatalSignal& known : kFatalSignals) {
+        if (known.number == number) writeText(known.message);
+      }
+      if (info != nullptr && info->si_code > 0 && number != SIGABRT) writeAddress(info->si_addr);
+    } else if (slot == kTrace && writeTrace() && *at == '\n') {
+      ++at;  // the last frame's line feed ends the slot's line
+    }
+    ++slot;
+  }
+}
+
 extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
   // SA_RESETHAND has put the default action back: a fault in here ends the
   // process at once, and re-raising below ends it by this signal.
   if (reporting == 0) {
     reporting = 1;
-    writeString(reportHead);
-    for (const FatalSignal& known : kFatalSignals) {
-      if (known.number == number) writeText(known.message);
-    }
-    bool fault = info != nullptr && info->si_code > 0 && number != SIGABRT;
-    if (fault) writeAddress(info->si_addr);
-    writeString(reportMiddle);
-    void* frames[kMaxFrames];
-    int count = collectFrames(frames);
-    for (int i = 0; i < count; ++i) {
-      writeAll("\t", 1);
-      ::backtrace_symbols_fd(&frames[i], 1, reportFd);  // ends with a line feed
-    }
-    // The tail starts with the line feed that ends the trace.
-    if (reportTail != nullptr) {
-      std::size_t skip = count > 0 && !reportTail->empty() ? 1 : 0;
-      writeAll(reportTail->data() + skip, reportTail->size() - skip);
-    }
+    writeReport(number, info);
   }
   signal(number, SIG_DFL);
   raise(number);
@@ -129,17 +146,12 @@ extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
 
 void InstallFatalSignalReport(const PanicPrinter& printer, std::string_view commandLine, int fd) {
   reportFd = fd;
-  // Unique marks for the two parts only the handler knows; the slots after
-  // them hold nothing from outside, so the last marks are the right ones.
-  const std::string messageMark = "\x01message\x01", traceMark = "\x01trace\x01";
-  std::string report = CrashDialog(printer.cli, printer.version, printer.installURL,
-                                   printer.issuesURL, messageMark, commandLine, traceMark);
-  std::size_t trace = report.rfind(traceMark);
-  std::size_t message = report.rfind(messageMark, trace);
-  reportHead = new std::string(report.substr(0, message));
-  reportMiddle = new std::string(
-      report.substr(message + messageMark.size(), trace - message - messageMark.size()));
-  reportTail = new std::string(report.substr(trace + traceMark.size()));
+  // Kept for the life of the process: the handler may run at any time.
+  knownSlots[kCli] = new std::string(printer.cli);
+  knownSlots[kInstallURL] = new std::string(printer.installURL);
+  knownSlots[kIssuesURL] = new std::string(printer.issuesURL);
+  knownSlots[kCommandLine] = new std::string(commandLine);
+  knownSlots[kVersion] = new std::string(printer.version);
 
   stack_t stack{};
   stack.ss_sp = alternateStack;

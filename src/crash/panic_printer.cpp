@@ -7,9 +7,8 @@
 #include "crash/stack_trace.h"
 
 namespace zorvit::crash {
-namespace {
 
-constexpr const char* kPanicString =
+const char* const kCrashDialogLayout =
     "\n"
     "Something unexpected happened. This is a bug in %s.\n"
     "\n"
@@ -37,6 +36,8 @@ constexpr const char* kPanicString =
     "\n"
     "Shell\n"
     "e.g. Terminal, iTerm, Powershell, Cygwin, gnome-terminal, terminator\n";
+
+namespace {
 
 bool IsQuietExit(std::exception_ptr failure) {
   try {
@@ -69,8 +70,8 @@ std::string FailureMessage(std::exception_ptr failure) {
 std::string CrashDialog(std::string_view cli, std::string_view version, std::string_view installURL,
                         std::string_view issuesURL, std::string_view message,
                         std::string_view commandLine, std::string_view trace) {
-  return base::Sprintf(kPanicString, cli, installURL, issuesURL, commandLine, version, message,
-                       trace);
+  return base::Sprintf(kCrashDialogLayout, cli, installURL, issuesURL, commandLine, version,
+                       message, trace);
 }
 
 void PanicPrinter::DisplayCrashDialog(std::exception_ptr failure, std::string_view commandLine,

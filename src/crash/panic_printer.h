@@ -31,6 +31,10 @@ struct PanicPrinter {
 int HandlePanics(const PanicPrinter& printer, std::string_view commandLine,
                  const std::function<int()>& run);
 
+// The report's layout: seven "%s" slots, in the order of CrashDialog's
+// arguments but cli, installURL, issuesURL, commandLine, version, message, trace.
+extern const char* const kCrashDialogLayout;
+
 // The report's text.
 std::string CrashDialog(std::string_view cli, std::string_view version, std::string_view installURL,
                         std::string_view issuesURL, std::string_view message,

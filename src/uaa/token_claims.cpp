@@ -1,104 +1,116 @@
 #include "uaa/token_claims.h"
 
+#include <charconv>
 #include <ctime>
-#include <functional>
-#include <limits>
+#include <iterator>
+#include <optional>
 
 #include "base/base64.h"
 #include "base/strings.h"
-#include "json/json.h"
+#include "json/scanned_fields.h"
+#include "json/scanner.h"
 
 namespace zorvit::uaa {
 namespace {
 
-using json::Json;
+using json::Scanner;
 
-// Strict reads: the value must have the field's type; null leaves the field as it is.
-bool ReadText(const Json& value, std::string& field) {
-  if (value.is_null()) return true;
-  if (!value.is_string()) return false;
-  field = value.get<std::string>();
+// Strict reads: the value must have the field's type, else `bad` is set;
+// null gives the empty value. Each consumes the value and returns false only
+// when the JSON is malformed.
+bool readText(Scanner& in, std::string& field, bool& bad) {
+  json::ScannedText text;
+  bool ok = json::ReadText(in, text);
+  field = std::move(text.text);
+  bad = bad || text.bad;
+  return ok;
+}
+
+bool readInteger(Scanner& in, std::int64_t& field, bool& bad) {
+  field = 0;
+  Scanner::Kind kind = in.Peek();
+  if (kind == Scanner::Kind::kNull) return in.ReadNull();
+  std::string_view rest = in.Rest();
+  if (!in.Skip()) return false;
+  std::string_view number = rest.substr(0, rest.size() - in.Rest().size());
+  // A fraction or an exponent does not fit, nor does a whole number beyond 64 bits.
+  const char* end = number.data() + number.size();
+  auto [stop, error] = std::from_chars(number.data(), end, field);
+  bad = bad || kind != Scanner::Kind::kNumber || error != std::errc() || stop != end;
   return true;
 }
 
-bool ReadInteger(const Json& value, std::int64_t& field) {
-  if (value.is_null()) return true;
-  if (value.is_number_unsigned()) {
-    auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-    field = static_cast<std::int64_t>(number);
-    return true;
+bool readTextList(Scanner& in, std::vector<std::string>& field, bool& bad) {
+  field.clear();
+  Scanner::Kind kind = in.Peek();
+  if (kind == Scanner::Kind::kNull) return in.ReadNull();
+  if (kind != Scanner::Kind::kArray) {
+    bad = true;
+    return in.Skip();
   }
-  if (!value.is_number_integer()) return false;  // a fraction does not fit
-  field = value.get<std::int64_t>();
-  return true;
+  return in.ReadArray([&] { return readText(in, field.emplace_back(), bad); });
 }
 
-bool ReadTextList(const Json& value, std::vector<std::string>& field) {
-  if (value.is_null()) {
-    field.clear();
-    return true;
-  }
-  if (!value.is_array()) return false;
-  std::vector<std::string> list;
-  for (const Json& element : value) {
-    list.emplace_back();
-    if (!ReadText(element, list.back())) return false;
-  }
-  field = std::move(list);
-  return true;
-}
+using Read = bool (*)(Scanner&, TokenClaims&, bool&);
 
 struct Slot {
   std::string_view key;
-  std::function<bool(const Json&, TokenClaims&)> read;
+  Read read;
 };
 
-Slot Text(std::string_view key, std::string TokenClaims::*field) {
-  return {key, [field](const Json& v, TokenClaims& c) { return ReadText(v, c.*field); }};
+template <std::string TokenClaims::*Field>
+bool text(Scanner& in, TokenClaims& claims, bool& bad) {
+  return readText(in, claims.*Field, bad);
 }
-Slot Integer(std::string_view key, std::int64_t TokenClaims::*field) {
-  return {key, [field](const Json& v, TokenClaims& c) { return ReadInteger(v, c.*field); }};
+template <std::int64_t TokenClaims::*Field>
+bool integer(Scanner& in, TokenClaims& claims, bool& bad) {
+  return readInteger(in, claims.*Field, bad);
 }
-Slot TextList(std::string_view key, std::vector<std::string> TokenClaims::*field) {
-  return {key, [field](const Json& v, TokenClaims& c) { return ReadTextList(v, c.*field); }};
-}
-
-const std::vector<Slot>& Slots() {
-  static const std::vector<Slot> slots = {
-      Text("jti", &TokenClaims::ID),
-      Text("sub", &TokenClaims::Subject),
-      TextList("scope", &TokenClaims::Scopes),
-      Text("client_id", &TokenClaims::ClientID),
-      Text("grant_type", &TokenClaims::GrantType),
-      Text("user_id", &TokenClaims::UserID),
-      Text("origin", &TokenClaims::Origin),
-      Text("user_name", &TokenClaims::UserName),
-      Text("email", &TokenClaims::Email),
-      Integer("auth_time", &TokenClaims::AuthTime),
-      Integer("iat", &TokenClaims::IssuedAt),
-      Integer("exp", &TokenClaims::ExpiresAt),
-      Text("iss", &TokenClaims::Issuer),
-      Text("zid", &TokenClaims::ZoneID),
-      TextList("aud", &TokenClaims::Audience),
-      Integer("nbf", &TokenClaims::NotBefore),
-  };
-  return slots;
+template <std::vector<std::string> TokenClaims::*Field>
+bool textList(Scanner& in, TokenClaims& claims, bool& bad) {
+  return readTextList(in, claims.*Field, bad);
 }
 
+constexpr Slot kSlots[] = {
+    {"jti", &text<&TokenClaims::ID>},
+    {"sub", &text<&TokenClaims::Subject>},
+    {"scope", &textList<&TokenClaims::Scopes>},
+    {"client_id", &text<&TokenClaims::ClientID>},
+    {"grant_type", &text<&TokenClaims::GrantType>},
+    {"user_id", &text<&TokenClaims::UserID>},
+    {"origin", &text<&TokenClaims::Origin>},
+    {"user_name", &text<&TokenClaims::UserName>},
+    {"email", &text<&TokenClaims::Email>},
+    {"auth_time", &integer<&TokenClaims::AuthTime>},
+    {"iat", &integer<&TokenClaims::IssuedAt>},
+    {"exp", &integer<&TokenClaims::ExpiresAt>},
+    {"iss", &text<&TokenClaims::Issuer>},
+    {"zid", &text<&TokenClaims::ZoneID>},
+    {"aud", &textList<&TokenClaims::Audience>},
+    {"nbf", &integer<&TokenClaims::NotBefore>},
+};
+
+// Read in one pass without a tree: every completion decodes cf's token.
+// Every member whose name matches a claim's without regard to case must have
+// the claim's type; the value kept is the member a look-up by name picks.
 std::optional<TokenClaims> DecodeClaims(std::string_view bytes) {
-  auto object = json::Parse(bytes);
-  if (!object || !object->is_object()) return std::nullopt;
+  Scanner in(bytes);
+  if (in.Peek() != Scanner::Kind::kObject) return std::nullopt;
+  std::vector<json::MemberPick> picks;
+  picks.reserve(std::size(kSlots));
+  for (const Slot& slot : kSlots) picks.emplace_back(slot.key);
   TokenClaims claims;
-  for (const Slot& slot : Slots()) {
-    // Every member whose name matches without regard to case must have the
-    // right type; the value kept is the one json::Member picks.
-    for (const auto& [key, value] : object->items()) {
+  bool bad = false;
+  bool ok = in.ReadObject([&](const std::string& key) {
+    for (std::size_t i = 0; i < std::size(kSlots); ++i) {
+      if (!base::EqualFold(key, kSlots[i].key)) continue;
+      if (picks[i].Takes(key)) return kSlots[i].read(in, claims, bad);
       TokenClaims scratch;
-      if (base::EqualFold(key, slot.key) && !slot.read(value, scratch)) return std::nullopt;
+      return kSlots[i].read(in, scratch, bad);
     }
-    if (const Json* value = json::Member(*object, slot.key)) slot.read(*value, claims);
-  }
+    return in.Skip();
+  });
+  if (!ok || bad || !in.AtEnd()) return std::nullopt;
   return claims;
 }
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cf/background_refresh.h"
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
 #include "cf_test_env.h"
@@ -124,6 +125,45 @@ TEST_F(LookupTest, StaleOrGarbageFilesAreRemovedAndRefilled) {
     EXPECT_THAT(Lookup->Orgs(), ElementsAre("new"));
     EXPECT_EQ(Lookup->InCache(Caches()[kOrgsCache]), (ItemList{{"new", "g", "u"}}));
   }
+}
+
+// Records the refreshes a lookup starts instead of starting them.
+class RecordedRefresh : public RefreshInterface {
+ public:
+  bool MayAnswerStale(const CacheType& t, TimePoint) override { return t.Name != "orgs"; }
+  void Start(const StaleList& list, const Refill& refill) override {
+    started.push_back(list.kind.Name);
+    refills.push_back(refill);
+  }
+  std::vector<std::string> started;
+  std::vector<Refill> refills;
+};
+
+TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
+  auto fake = std::make_unique<RecordedRefresh>();
+  RecordedRefresh& refresh = *fake;
+  base::ScopedReplace<RefreshInterface> replaced(BackgroundRefresh, std::move(fake));
+  auto stale = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  Cache->Write(Caches()[kAppsCache], {});
+  writeFile(fileOf(Caches()[kAppsCache]), EncodeCacheEntry({{"old-app", "g", "u"}}, stale));
+  writeFile(fileOf(Caches()[kServicesCache]),
+            EncodeCacheEntry({{"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}}, stale));
+  writeFile(fileOf(Caches()[kOrgsCache]), EncodeCacheEntry({{"old-org", "g", "u"}}, stale));
+  answerPlatform();
+
+  EXPECT_THAT(Lookup->Apps(), ElementsAre("old-app"));
+  // Plans are looked up in the stale services list, which is refilled whole.
+  EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Free", "Tiered"));
+  // A kind that may not be answered stale waits for the Cloud Controller.
+  EXPECT_THAT(Lookup->Orgs(), ElementsAre("org1", "org2"));
+  EXPECT_THAT(refresh.started, ElementsAre("apps", "services"));
+  EXPECT_THAT(curl_->asked, ElementsAre("/v2/services/uaa-guid/service_plans", kOrgs));
+
+  curl_->lists["/v2/spaces/dev-guid/apps"] = ItemList{{"new-app", "g", "u"}};
+  curl_->lists[kServices] = ItemList{};
+  EXPECT_EQ(refresh.refills[0].fetch(), (ItemList{{"new-app", "g", "u"}}));
+  EXPECT_EQ(refresh.refills[1].fetch(), ItemList{});
+  EXPECT_EQ(curl_->asked.back(), kServices);
 }
 
 TEST_F(LookupTest, ZeroOrNegativeTimeoutWritesStaleLists) {
