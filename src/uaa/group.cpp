@@ -1,13 +1,14 @@
 #include "uaa/group.h"
 
+#include "json/carried_members.h"
 #include "uaa/record_json.h"
 
 namespace zorvit::uaa {
 namespace {
 
-GroupMember MemberFromJson(const json::Json& value) {
-  return GroupMember{json::String(value, "origin"), json::String(value, "type"),
-                     json::String(value, "value")};
+GroupMember MemberFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
+  return GroupMember{read.Text("origin"), read.Text("type"), read.Text("value")};
 }
 
 }  // namespace
@@ -35,23 +36,21 @@ json::OrderedJson ToJson(const Group& group) {
   return out;
 }
 
-Group GroupFromJson(const json::Json& value) {
+Group GroupFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
   Group group;
-  group.ID = json::String(value, "id");
-  if (const json::Json* meta = json::Member(value, "meta")) {
-    group.Meta = Meta{json::Int(*meta, "version"), json::String(*meta, "created"),
-                      json::String(*meta, "lastModified")};
-  }
-  group.DisplayName = json::String(value, "displayName");
-  group.Description = json::String(value, "description");
-  group.Members = RecordList<GroupMember>(value, "members", MemberFromJson)
-                      .value_or(std::vector<GroupMember>{});
-  group.ZoneID = json::String(value, "zoneId");
+  group.ID = read.Text("id");
+  group.Meta = read.Object<Meta>("meta", MetaFromJson);
+  group.DisplayName = read.Text("displayName");
+  group.Description = read.Text("description");
+  group.Members =
+      read.ObjectList<GroupMember>("members", MemberFromJson).value_or(std::vector<GroupMember>{});
+  group.ZoneID = read.Text("zoneId");
   return group;
 }
 
-GroupResources GroupResourcesFromJson(const json::Json& value) {
-  return GroupResources{RecordList<Group>(value, "resources", GroupFromJson)};
+GroupResources GroupResourcesFromJson(const json::OrderedJson& value) {
+  return GroupResources{json::LenientReader(value).ObjectList<Group>("resources", GroupFromJson)};
 }
 
 }  // namespace zorvit::uaa

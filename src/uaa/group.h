@@ -36,7 +36,7 @@ struct GroupResources {
 json::OrderedJson ToJson(const Group& group);
 json::OrderedJson ToJson(const GroupMember& member);
 // Reads leniently: a member of the wrong type leaves its field empty.
-Group GroupFromJson(const json::Json& value);
-GroupResources GroupResourcesFromJson(const json::Json& value);
+Group GroupFromJson(const json::OrderedJson& value);
+GroupResources GroupResourcesFromJson(const json::OrderedJson& value);
 
 }  // namespace zorvit::uaa

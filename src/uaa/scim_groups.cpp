@@ -12,7 +12,7 @@ std::string GroupPath(const std::string& groupID) {
 }
 
 GroupResources ReadGroups(const std::string& body) {
-  return GroupResourcesFromJson(json::Parse(body).value_or(json::Json()));
+  return GroupResourcesFromJson(json::ParseOrdered(body).value_or(json::OrderedJson()));
 }
 
 // The server's answer to a membership change: done, nothing to do (the

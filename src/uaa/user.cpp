@@ -73,15 +73,6 @@ Record settled(Record record, const json::LenientReader& read) {
   return record;
 }
 
-Meta MetaFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
-  Meta meta;
-  meta.Version = read.Integer("version");
-  meta.Created = read.Text("created");
-  meta.LastModified = read.Text("lastModified");
-  return settled(std::move(meta), read);
-}
-
 Name NameFromJson(const json::OrderedJson& value) {
   json::LenientReader read(value);
   Name name;
@@ -99,6 +90,15 @@ Value ValueFromJson(const json::OrderedJson& value) {
 }
 
 }  // namespace
+
+Meta MetaFromJson(const json::OrderedJson& value) {
+  json::LenientReader read(value);
+  Meta meta;
+  meta.Version = read.Integer("version");
+  meta.Created = read.Text("created");
+  meta.LastModified = read.Text("lastModified");
+  return settled(std::move(meta), read);
+}
 
 json::OrderedJson ToJson(const Meta& meta) {
   return encode(meta, Members::kModeled);

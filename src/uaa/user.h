@@ -64,6 +64,8 @@ json::OrderedJson ToJson(const Value& value);
 // The body that writes the user: ToJson's members, each record's (the
 // user's and its nested ones') followed by the members it carries.
 json::OrderedJson BodyJson(const User& user);
+// A record's `meta` object, read leniently.
+Meta MetaFromJson(const json::OrderedJson& value);
 // Reads leniently: a member of the wrong type leaves its field empty (and is
 // carried, as is every member the record does not model).
 User UserFromJson(const json::OrderedJson& value);

@@ -23,7 +23,7 @@ TEST(GroupRecordTest, KeysInOrderEmptyOnesLeftOut) {
             R"("displayName":"asset.zones.1.user","description":"\u003czone\u003e \u0026 co",)"
             R"("members":[{"origin":"uaa","type":"USER","value":"u-1"},{"value":"u-2"}],)"
             R"("zoneId":"uaa"})");
-  EXPECT_EQ(json::Encode(ToJson(GroupFromJson(json::Json::parse(encoded)))), encoded);
+  EXPECT_EQ(json::Encode(ToJson(GroupFromJson(json::OrderedJson::parse(encoded)))), encoded);
 }
 
 TEST(GroupRecordTest, ReadsLeniently) {
