@@ -65,6 +65,8 @@ COMMANDS:
      client, cl  Manage clients registered with the targeted Zorvit UAA instance
      users       List user accounts on the targeted Zorvit UAA instance
      user, u     Manage user accounts on the targeted Zorvit UAA instance
+     token       Describe the token of the current Zorvit UAA context
+     curl        Send a request to the targeted Zorvit UAA instance with the current token
      help        Shows a list of commands or help for one command
 """
 
@@ -171,7 +173,7 @@ class CompletionTest(ZorvitTestCase):
         run = self.zorvit("uaa", "--generate-bash-completion")
         self.assertEqual(run.stdout.split(), [
             "login", "l", "target", "t", "targets", "clients", "client", "cl", "users", "user",
-            "u", "help", "h"])
+            "u", "token", "curl", "help", "h"])
         run = self.zorvit("cache", "config", "--generate-bash-completion")
         self.assertEqual(run.stdout.split(), [
             "all-timeouts", "orgs-timeout", "spaces-timeout", "stacks-timeout",

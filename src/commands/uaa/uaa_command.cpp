@@ -15,7 +15,7 @@ cli::Command UaaCommand() {
   command.subcommands = cli::Subcommands::Later([] {
     return cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(),
                             client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
-                            user::UserCommand());
+                            user::UserCommand(), TokenCommand(), CurlCommand());
   });
   return command;
 }
