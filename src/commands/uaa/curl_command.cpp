@@ -101,7 +101,8 @@ cli::Command CurlCommand() {
   command.flags = {
       cli::TextFlag("request, X", "The HTTP `METHOD` (default GET, or POST with --data)"),
       cli::TextFlag("header, H", "A request `HEADER` as \"NAME: VALUE\"; may be repeated"),
-      cli::TextFlag("data, d", "The request body `DATA`, or @FILE to send a file's content"),
+      // A body may carry a secret (a new client's, a password): kept out of crash reports.
+      cli::SecretFlag("data, d", "The request body `DATA`, or @FILE to send a file's content"),
       cli::SwitchFlag("include, i", "Print the status line and headers before the body"),
   };
   command.before = OnePath;
