@@ -22,6 +22,7 @@ int FlagSet::Find(std::string_view name) const {
 void FlagSet::Set(int index, const std::string& name, std::string text, std::int64_t number,
                   bool on) {
   Value& value = values_[index];
+  if (flags_[index].kind == FlagKind::kText) value.texts.push_back(text);
   value.text = std::move(text);
   value.number = number;
   value.on = on;
@@ -39,6 +40,12 @@ bool FlagSet::Bool(std::string_view name) const {
 std::string FlagSet::String(std::string_view name) const {
   int index = Find(name);
   return index >= 0 && flags_[index].kind == FlagKind::kText ? values_[index].text : "";
+}
+
+std::vector<std::string> FlagSet::Strings(std::string_view name) const {
+  int index = Find(name);
+  if (index < 0 || flags_[index].kind != FlagKind::kText) return {};
+  return values_[index].texts;
 }
 
 std::int64_t FlagSet::Int(std::string_view name) const {

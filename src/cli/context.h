@@ -25,6 +25,8 @@ class FlagSet {
   void Set(int index, const std::string& name, std::string text, std::int64_t number, bool on);
   bool Bool(std::string_view name) const;
   std::string String(std::string_view name) const;
+  // Every value a text flag was given, in order (String gives the last).
+  std::vector<std::string> Strings(std::string_view name) const;
   std::int64_t Int(std::string_view name) const;
   bool IsSet(std::string_view name) const;
   // The names a flag was given under, in the order they were first seen.
@@ -33,6 +35,7 @@ class FlagSet {
  private:
   struct Value {
     std::string text;
+    std::vector<std::string> texts;  // every text given, for a flag that may repeat
     std::int64_t number = 0;
     bool on = false;
     std::vector<std::string> seen;
@@ -63,6 +66,7 @@ class Context {
   // Flag values of this level only, by any of the flag's names; false, "" or 0 when unknown.
   bool Bool(std::string_view name) const { return flags_.Bool(name); }
   std::string String(std::string_view name) const { return flags_.String(name); }
+  std::vector<std::string> Strings(std::string_view name) const { return flags_.Strings(name); }
   std::int64_t Int(std::string_view name) const { return flags_.Int(name); }
   // Whether the flag was given on the command line under any of its names.
   bool IsSet(std::string_view name) const { return flags_.IsSet(name); }

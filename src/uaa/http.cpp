@@ -65,6 +65,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   if (base::StartsWith(line, "HTTP/")) {
     // A new status line (after "100 Continue" or a proxy's CONNECT answer) starts afresh.
     transfer->response.headers.clear();
+    transfer->response.statusLine = line;
     auto space = line.find(' ');
     transfer->lastStatus = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
     transfer->headersDone = false;
@@ -171,8 +172,10 @@ class CurlHttpClient : public HttpClient {
     check(set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX)));
     ConfigureTLS(check);
 
-    if (request.method == "GET") {
+    if (request.method == "GET" && !request.body) {
       check(set(CURLOPT_HTTPGET, 1L));
+    } else if (request.method == "HEAD") {
+      check(set(CURLOPT_NOBODY, 1L));  // else libcurl waits for a body that never comes
     } else if (request.body) {
       check(set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size())));
       check(set(CURLOPT_POSTFIELDS, request.body->data()));

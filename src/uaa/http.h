@@ -18,7 +18,7 @@ namespace zorvit::uaa {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method;  // "GET", "POST", "PUT", "DELETE"
+  std::string method;  // "GET", "POST", "PUT", "DELETE", "HEAD"...
   std::string url;
   Headers headers;  // sent as given; "Accept" and "Content-Type" only when given
   std::optional<std::string> body;
@@ -26,6 +26,7 @@ struct HttpRequest {
 
 struct HttpResponse {
   int status = 0;
+  std::string statusLine;  // "HTTP/1.1 404 Not Found", as received
   Headers headers;
   std::string body;  // what was read of it
   // Set when the status and headers arrived but reading the body failed.

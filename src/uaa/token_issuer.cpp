@@ -27,6 +27,10 @@ class tokenIssuer : public TokenIssuer {
         {{"grant_type", {"password"}}, {"username", {username}}, {"password", {password}}}, scopes);
   }
 
+  base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) override {
+    return RequestToken({{"grant_type", {"refresh_token"}}, {"refresh_token", {refreshToken}}}, {});
+  }
+
   base::Result<TokenResponse> RequestToken(base::Values params,
                                            const std::vector<std::string>& scopes) override {
     if (!scopes.empty()) params["scope"] = scopes;  // one field per scope, never joined

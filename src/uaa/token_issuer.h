@@ -26,6 +26,8 @@ class TokenIssuer {
   virtual base::Result<TokenResponse> PasswordGrant(const std::string& username,
                                                     const std::string& password,
                                                     const std::vector<std::string>& scopes) = 0;
+  // Sends `grant_type` "refresh_token" with the refresh token of an earlier grant.
+  virtual base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) = 0;
   // POSTs `params` to "/oauth/token", with one `scope` field per scope when
   // there are any, authorised with the client's identifier and secret.
   virtual base::Result<TokenResponse> RequestToken(base::Values params,

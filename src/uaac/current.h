@@ -9,17 +9,19 @@
 
 namespace zorvit::uaac {
 
-// The current target, or null.
-inline const Target* FindCurrentTarget(const std::vector<Target>& targets) {
-  for (const Target& target : targets) {
+// The current target, or null; `targets` is a vector of Target, const or not.
+template <class Targets>
+auto FindCurrentTarget(Targets& targets) -> decltype(&targets.front()) {
+  for (auto& target : targets) {
     if (target.Current) return &target;
   }
   return nullptr;
 }
 
-// The target's current context, or null.
-inline const Context* FindCurrentContext(const Target& target) {
-  for (const auto& [key, context] : target.Contexts) {
+// The target's current context, or null; `target` is a Target, const or not.
+template <class T>
+auto FindCurrentContext(T& target) -> decltype(&target.Contexts.begin()->second) {
+  for (auto& [key, context] : target.Contexts) {
     if (context.Current) return &context;
   }
   return nullptr;

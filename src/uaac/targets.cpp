@@ -7,7 +7,9 @@
 #include "base/files.h"
 #include "global/global.h"
 #include "uaa/token_claims.h"
+#include "uaa/token_issuer.h"
 #include "uaac/current.h"
+#include "uaac/expiry.h"
 #include "uaac/rows.h"
 #include "uaac/targets_file.h"
 #include "uaac/targets_printer.h"
@@ -25,6 +27,23 @@ std::string configPath() {
 class targets : public TargetsInterface {
  public:
   CurrentTarget GetCurrent() override {
+    CurrentTarget current = GetCurrentAsStored();
+    std::optional<std::int64_t> expiresAt = ExpiresAt(current.context);
+    if (!HasExpired(expiresAt, Now())) return current;
+    std::string renewalError;
+    if (!current.context.Refresh.empty()) {
+      base::Result<uaa::TokenResponse> renewed = renew(current.target, current.context);
+      if (renewed) {
+        current.context = storeRenewal(*renewed);
+        return current;
+      }
+      renewalError = renewed.error();
+    }
+    global::UI->Failed(
+        "%s", ExpiredLogInText(current.instance.Name, current.context, *expiresAt, renewalError));
+  }
+
+  CurrentTarget GetCurrentAsStored() override {
     const Target* target = FindCurrentTarget(list_);
     if (target == nullptr) {
       global::UI->Failed("No UAA target set. Login to a UAA using the '%s uaa login' command",
@@ -57,6 +76,7 @@ class targets : public TargetsInterface {
     for (auto& [key, each] : target->Contexts) each.Current = false;
     auto found = target->Contexts.find(context);
     if (found == target->Contexts.end()) return false;
+    if (HasExpired(ExpiresAt(found->second), Now())) return false;
     found->second.Current = true;
     save();
     return true;
@@ -104,6 +124,34 @@ class targets : public TargetsInterface {
       if (found == nullptr && target.TargetURL == url) found = &target;
     }
     return found;
+  }
+
+  // A new token for `context` by the refresh-token grant: the context's client
+  // with an empty secret, and the target's TLS settings.
+  static base::Result<uaa::TokenResponse> renew(const Target& target, const Context& context) {
+    auto issuer = uaa::TokenIssuerFactory->New(target.TargetURL, context.ClientID, "",
+                                               target.SkipSsl, target.CaCertFilePath);
+    if (!issuer) return base::Error{issuer.error()};
+    return (*issuer)->RefreshTokenGrant(context.Refresh);
+  }
+
+  // Puts the renewed tokens in the current context, as a log-in would, and
+  // saves. A server that sends no new refresh token leaves the old one in use.
+  Context storeRenewal(const uaa::TokenResponse& tr) {
+    // GetCurrent found both a moment ago.
+    Context* context = FindCurrentContext(*FindCurrentTarget(list_));
+    if (auto claims = uaa::TokenClaimsFactory->New(tr.Access)) {
+      context->ID = claims->ID;
+      context->UserID = claims->UserID;
+      context->UserName = claims->UserName;
+      context->ClientID = claims->ClientID;
+      context->Scopes = claims->Scopes;
+    }
+    context->Access = tr.Access;
+    if (!tr.Refresh.empty()) context->Refresh = tr.Refresh;
+    context->Type = tr.Type;
+    save();
+    return *context;
   }
 
   // Makes the token's context the target's current one, keyed by the token's

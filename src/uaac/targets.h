@@ -60,16 +60,23 @@ class TargetsInterface {
  public:
   virtual ~TargetsInterface() = default;
 
-  // The current target, its current context and its service instance. Fails the
-  // command (UI Failed) when there is no current target or context, or the
-  // instance cannot be fetched.
+  // The current target, its current context and its service instance, ready
+  // for a request: a token that has expired (or is about to) is first renewed
+  // with the context's refresh token and the new tokens saved. Fails the
+  // command (UI Failed) when there is no current target or context, the
+  // instance cannot be fetched, or the token has expired and cannot be renewed
+  // (saying when it expired and how to log in again); nothing is sent then.
   virtual CurrentTarget GetCurrent() = 0;
+  // The same as stored, expired or not, for showing it; fails as GetCurrent
+  // does when there is nothing current.
+  virtual CurrentTarget GetCurrentAsStored() = 0;
   // Replaces the store with ConfigDir/uaac.json; an unreadable or undecodable
   // file gives an empty store, silently (and is left as it is until the next
   // change writes the store over it).
   virtual void LoadConfig() = 0;
   // Makes the target with exactly this URL and its context under `context`
-  // current and saves; false (nothing saved) when either does not exist.
+  // current and saves; false (nothing saved) when either does not exist or the
+  // context's token has expired (or is about to), since a new log-in is due.
   virtual bool LookupAndSetCurrent(const std::string& url, const std::string& context) = 0;
   // Prints the table of every target and context ("No UAA targets" when empty).
   virtual void PrintAll() = 0;

@@ -142,10 +142,13 @@ class CreateServiceTestCase(ZorvitTestCase):
     def targets_file(self):
         return json.loads((self.home / ".zorvit" / "uaac.json").read_text())
 
-    def store_login(self, instance="my-uaa", url=None, client="admin"):
+    def store_login(self, instance="my-uaa", url=None, client="admin",
+                    lifetime=uaa_server.TOKEN_LIFETIME):
         """Stores a client-credentials log-in of `client` to `instance` as
-        current, as `uaa login` leaves it."""
-        token = self.uaa.issue_token(client, scopes=["clients.read", "clients.write"])
+        current, as `uaa login` leaves it, its token expiring `lifetime`
+        seconds from now."""
+        token = self.uaa.issue_token(client, scopes=["clients.read", "clients.write"],
+                                     lifetime=lifetime)
         claims = self.uaa.tokens[token]
         (self.home / ".zorvit").mkdir(mode=0o700, exist_ok=True)
         (self.home / ".zorvit" / "uaac.json").write_text(json.dumps([{
@@ -281,6 +284,17 @@ class AcsTest(CreateServiceTestCase):
             held, resource_ids=["none"], lastModified=1700000000000,
             authorities=held["authorities"] + ACS_AUTHORITIES + ["zorvit-acs.zones.acs-1.user"]))])
         self.assert_left_clean()
+
+    def test_an_expired_stored_admin_login_is_replaced_by_a_new_one(self):
+        expired = self.store_login(lifetime=-600)
+        run = self.create("zorvit-acs", "Free", "my-acs", "my-uaa", "-a", ADMIN_SECRET,
+                          "-c", "my-client", "-s", CLIENT_SECRET, *self.ca())
+        self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
+        token = self.assert_first_acs_instance()
+        self.assertNotEqual(token, expired)
+        self.assertEqual(run.stdout, self.expected(token))
+        self.assertNotIn("bearer " + expired,
+                         [r.header("Authorization") for r in self.uaa.requests])
 
     def test_a_refused_admin_secret_fails_before_anything_is_created(self):
         run = self.create("zorvit-acs", "Free", "my-acs", "my-uaa", "-a", "wrong",

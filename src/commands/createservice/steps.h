@@ -53,8 +53,9 @@ cf::Item VerifyServicePlan(const cli::Context& context);
 helpers::UaaInstance VerifyZorvitUaaInstance(const cli::Context& context);
 
 // Makes the UAA instance the current UAA target: its stored "admin" context when
-// there is one (the token is reused as it is), else a fresh client-credentials
-// login as "admin", stored in the targets store. Prints the current target.
+// there is one whose token has not expired (it is reused as it is), else a
+// fresh client-credentials login as "admin", stored in the targets store.
+// Prints the current target.
 void SetCurrentTarget(const cli::Context& context, const helpers::UaaInstance& uaaInstance);
 
 // Checks that the current UAA target is `uaaInstance`, takes the client ID, and

@@ -17,7 +17,8 @@ cli::Command UaaCommand() {
   command.subcommands = cli::Subcommands::Later([] {
     return cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(),
                             client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
-                            user::UserCommand(), group::GroupsCommand(), group::GroupCommand());
+                            user::UserCommand(), group::GroupsCommand(), group::GroupCommand(),
+                            TokenCommand(), CurlCommand());
   });
   return command;
 }

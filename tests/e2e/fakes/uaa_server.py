@@ -3,9 +3,9 @@
 
 It answers the requests the UAA client library sends the way a UAA server
 does: the info page `/login`, the token endpoint `/oauth/token` (client
-credentials and password grants, the client authenticated by HTTP Basic),
-the client registrations under `/oauth/clients` (with their secrets), the
-SCIM users under `/Users` (with their passwords and account states) and the
+credentials, password and refresh-token grants, the client authenticated
+by HTTP Basic), the client registrations under `/oauth/clients` (with their
+secrets), the SCIM users under `/Users` (with their passwords and account states) and the
 SCIM groups under `/Groups` with their members, which need a bearer token it
 issued. Password log-ins are refused to inactive users and to users locked
 after LOCKOUT_AFTER failed attempts in a row. It records every request
@@ -642,6 +642,8 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         if grant not in client.get("authorized_grant_types", []):
             return 401, {"error": "invalid_client",
                          "error_description": f"Unauthorized grant type: {grant}"}
+        if grant == "refresh_token":
+            return self._refresh(client, (form.get("refresh_token") or [""])[0])
         requested = [s for value in form.get("scope", []) for s in value.split()]
         user = None
         if grant == "client_credentials":
@@ -665,6 +667,23 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         if user:
             answer["refresh_token"] = self.fake.tokens[token]["jti"] + "-r"
         return 200, answer
+
+    # --- Refresh-token grant -----------------------------------------------------
+
+    def _refresh(self, client: dict, refresh_token: str):
+        """A new token for the user and scopes of the password grant whose
+        refresh token this is (its jti and "-r"), for the client it was issued
+        to; the answer carries a new refresh token."""
+        with self.fake.lock:
+            found = next((c for c in self.fake.tokens.values()
+                          if c["jti"] + "-r" == refresh_token and c.get("user_id")), None)
+            user = self.fake.users.get(found["user_id"]) if found else None
+        if user is None or found["client_id"] != client["client_id"]:
+            return _error(401, "invalid_token", "Invalid refresh token")
+        token = self.fake.issue_token(client["client_id"], user, found["scope"])
+        jti = self.fake.tokens[token]["jti"]
+        return 200, {"access_token": token, "token_type": "bearer", "expires_in": TOKEN_LIFETIME,
+                     "scope": " ".join(found["scope"]), "jti": jti, "refresh_token": jti + "-r"}
 
     def _basic_client(self, request: Request) -> Optional[dict]:
         value = request.header("Authorization") or ""

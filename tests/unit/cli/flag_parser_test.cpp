@@ -74,6 +74,15 @@ TEST(FlagParserTest, Failures) {
   }
 }
 
+TEST(FlagParserTest, ATextFlagGivenAgainKeepsEveryValueInOrder) {
+  ParsedFlags parsed = ParseFlags(SampleFlags(), {"-o", "x: 1", "-o=y: 2", "--count", "3"});
+  EXPECT_FALSE(parsed.failure);
+  EXPECT_EQ(parsed.flags.String("o"), "y: 2");
+  EXPECT_EQ(parsed.flags.Strings("o"), (Words{"x: 1", "y: 2"}));
+  EXPECT_EQ(parsed.flags.Strings("s"), Words{});
+  EXPECT_EQ(parsed.flags.Strings("count"), Words{});
+}
+
 TEST(FlagParserTest, TwoFormsNameTheLaterNameFirst) {
   ParsedFlags parsed = ParseFlags(SampleFlags(), {"--admin-secret", "x", "-a", "y"});
   ASSERT_TRUE(parsed.twoForms);

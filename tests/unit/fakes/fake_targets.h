@@ -36,14 +36,20 @@ class FakeTargets : public uaac::TargetsInterface {
   // (url, context key) pairs that LookupAndSetCurrent finds.
   std::set<std::pair<std::string, std::string>> known;
 
-  // Every operation, in order: "GetCurrent", "LoadConfig", "LookupAndSetCurrent
-  // URL KEY", "PrintAll", "PrintCurrent", "SetCurrent URL", "SetCurrentForID N".
+  // Every operation, in order: "GetCurrent", "GetCurrentAsStored", "LoadConfig",
+  // "LookupAndSetCurrent URL KEY", "PrintAll", "PrintCurrent", "SetCurrent URL", "SetCurrentForID
+  // N".
   std::vector<std::string> calls;
   // The arguments of every SetCurrent.
   std::vector<Login> logins;
 
   uaac::CurrentTarget GetCurrent() override {
     calls.push_back("GetCurrent");
+    if (!current) global::UI->Failed("%s", getCurrentFailure);
+    return *current;
+  }
+  uaac::CurrentTarget GetCurrentAsStored() override {
+    calls.push_back("GetCurrentAsStored");
     if (!current) global::UI->Failed("%s", getCurrentFailure);
     return *current;
   }

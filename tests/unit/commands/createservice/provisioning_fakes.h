@@ -50,6 +50,10 @@ class FakeTokenIssuerFactory : public zorvit::uaa::TokenIssuerFactoryInterface {
       ADD_FAILURE() << "unexpected password grant";
       return base::Error{"unexpected"};
     }
+    base::Result<zorvit::uaa::TokenResponse> RefreshTokenGrant(const std::string&) override {
+      ADD_FAILURE() << "unexpected refresh token grant";
+      return base::Error{"unexpected"};
+    }
     base::Result<zorvit::uaa::TokenResponse> RequestToken(
         base::Values, const std::vector<std::string>&) override {
       ADD_FAILURE() << "unexpected token request";

@@ -101,6 +101,10 @@ class FakeTokenIssuerFactory : public lib::TokenIssuerFactoryInterface {
                        base::Join(scopes, "|") + "]");
       return factory.answer;
     }
+    base::Result<lib::TokenResponse> RefreshTokenGrant(const std::string&) override {
+      ADD_FAILURE() << "unexpected RefreshTokenGrant";
+      return base::Error{"unexpected"};
+    }
     base::Result<lib::TokenResponse> RequestToken(base::Values,
                                                   const std::vector<std::string>&) override {
       ADD_FAILURE() << "unexpected RequestToken";

@@ -1,0 +1,233 @@
+#include "uaac/expiry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/format.h"
+#include "targets_test_env.h"
+#include "uaa/token_issuer.h"
+#include "uaac/targets_file.h"
+
+namespace zorvit::uaac {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Token;
+
+TEST(ExpiryTest, TimesAreShownInUTCAndRelativeToNow) {
+  EXPECT_EQ(FormatUTC(1797429791), "2026-12-16 14:03:11 UTC");
+  struct Case {
+    std::int64_t offset;
+    std::string shown;
+  } cases[] = {
+      {40, "in 40s"},
+      {-1, "expired 1s ago"},
+      {60, "in 1m"},
+      {-330, "expired 5m ago"},
+      {11 * 3600 + 58 * 60 + 59, "in 11h 58m"},
+      {86400 * 2 + 3 * 3600 + 59, "in 2d 3h"},
+      {-86400, "expired 1d 0h ago"},
+  };
+  const std::int64_t now = 1797429791;
+  for (const Case& c : cases) EXPECT_EQ(FromNow(now + c.offset, now), c.shown) << c.offset;
+}
+
+TEST(ExpiryTest, ATokenCountsAsExpiredFromHalfAMinuteBeforeItsExp) {
+  const std::int64_t now = 1797429791;
+  EXPECT_TRUE(HasExpired(now - 1, now));
+  EXPECT_TRUE(HasExpired(now + kExpiryMargin, now));
+  EXPECT_FALSE(HasExpired(now + kExpiryMargin + 1, now));
+  EXPECT_FALSE(HasExpired(std::nullopt, now));
+}
+
+TEST(ExpiryTest, TheExpiryIsKnownOnlyFromReadableClaimsWithAnExp) {
+  Context context;
+  context.Access = Token(R"({"client_id":"admin","exp":1797429791})");
+  EXPECT_EQ(ExpiresAt(context), 1797429791);
+  for (std::string access :
+       {Token(R"({"client_id":"admin"})"), std::string("opaque"), Token(R"({"exp":"soon"})")}) {
+    context.Access = access;
+    EXPECT_EQ(ExpiresAt(context), std::nullopt) << access;
+  }
+}
+
+TEST(ExpiryTest, TheMessageNamesTheLogInAndTheCommandThatRenewsIt) {
+  Context client;
+  client.ClientID = "admin";
+  Context user;
+  user.ClientID = "cf";
+  user.UserName = "o'neil@example.com";
+  EXPECT_EQ(ExpiredLogInText("my-uaa", client, 1797429791, ""),
+            "The log-in of client admin to my-uaa expired at 2026-12-16 14:03:11 UTC. "
+            "Log in again: zorvit uaa login my-uaa admin");
+  // Words a shell would split or interpret are quoted, so the command pastes as it is.
+  EXPECT_EQ(ExpiredLogInText("my uaa", user, 1797429791, "Invalid status response: 401"),
+            "The log-in of user o'neil@example.com to my uaa expired at 2026-12-16 14:03:11 UTC "
+            "and could not be renewed: Invalid status response: 401. "
+            "Log in again: zorvit uaa login 'my uaa' cf 'o'\\''neil@example.com'");
+}
+
+// Issuers that answer the refresh-token grant with `answer`, recording each.
+class RefreshingIssuers : public uaa::TokenIssuerFactoryInterface {
+ public:
+  std::vector<std::string> made;  // "TARGET CLIENT secret=SECRET skip=B ca=FILE refresh=TOKEN"
+  base::Result<uaa::TokenResponse> answer = uaa::TokenResponse{};
+
+  base::Result<std::unique_ptr<uaa::TokenIssuer>> New(const std::string& target,
+                                                      const std::string& clientID,
+                                                      const std::string& secret, bool skip,
+                                                      const std::string& ca) override {
+    made.push_back(
+        base::Sprintf("%s %s secret=%s skip=%v ca=%s", target, clientID, secret, skip, ca));
+    return std::unique_ptr<uaa::TokenIssuer>(std::make_unique<Issuer>(*this));
+  }
+
+ private:
+  struct Issuer : uaa::TokenIssuer {
+    explicit Issuer(RefreshingIssuers& factory) : factory(factory) {}
+    base::Result<uaa::TokenResponse> ClientCredentialsGrant(
+        const std::vector<std::string>&) override {
+      ADD_FAILURE() << "unexpected client credentials grant";
+      return base::Error{"unexpected"};
+    }
+    base::Result<uaa::TokenResponse> PasswordGrant(const std::string&, const std::string&,
+                                                   const std::vector<std::string>&) override {
+      ADD_FAILURE() << "unexpected password grant";
+      return base::Error{"unexpected"};
+    }
+    base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string& refresh) override {
+      factory.made.back() += " refresh=" + refresh;
+      return factory.answer;
+    }
+    base::Result<uaa::TokenResponse> RequestToken(base::Values,
+                                                  const std::vector<std::string>&) override {
+      ADD_FAILURE() << "unexpected token request";
+      return base::Error{"unexpected"};
+    }
+    RefreshingIssuers& factory;
+  };
+};
+
+const std::string kUaa = "https://uaa.example.com";
+const std::string kInstance = "/v2/service_instances/i1";
+
+class RenewalTest : public testing::TargetsTest {
+ protected:
+  void SetUp() override {
+    TargetsTest::SetUp();
+    auto issuers = std::make_unique<RefreshingIssuers>();
+    issuers_ = issuers.get();
+    issuersSlot_.emplace(uaa::TokenIssuerFactory, std::move(issuers));
+    curl_->items[kInstance] = cf::Item{"uaa-one", "i1", kInstance};
+  }
+
+  // bob's log-in through "cf", its token expiring `lifetime` seconds from now.
+  void loginBob(std::int64_t lifetime, const std::string& refresh = "refresh-1") {
+    store_->SetCurrent(kUaa, kInstance, true, "/ca.pem", bobToken(lifetime, refresh, "j-1"));
+  }
+
+  uaa::TokenResponse bobToken(std::int64_t lifetime, const std::string& refresh,
+                              const std::string& jti) const {
+    std::string claims = base::Sprintf(
+        R"({"jti":"%s","user_id":"id-bob","user_name":"bob","client_id":"cf","scope":["openid"],"exp":%d})",
+        jti, Now() + lifetime);
+    return {"bearer", Token(claims), refresh};
+  }
+
+  Context savedBob() const {
+    auto targets = DecodeTargets(*fileText());
+    return targets->at(0).Contexts.at("bob");
+  }
+
+  RefreshingIssuers* issuers_ = nullptr;
+  std::optional<base::ScopedReplace<uaa::TokenIssuerFactoryInterface>> issuersSlot_;
+};
+
+TEST_F(RenewalTest, AFreshTokenOrOneWithoutExpiryIsGivenAsStored) {
+  loginBob(3600);
+  EXPECT_EQ(store_->GetCurrent().context.ID, "j-1");
+  store_->SetCurrent(kUaa, kInstance, false, "", {"bearer", Token(R"({"client_id":"c"})"), ""});
+  EXPECT_EQ(store_->GetCurrent().context.ClientID, "c");
+  EXPECT_TRUE(issuers_->made.empty());
+}
+
+TEST_F(RenewalTest, AnExpiredTokenIsRenewedAndTheNewTokensSaved) {
+  struct Case {
+    std::int64_t lifetime;
+    std::string refreshAnswered;  // empty: the server keeps the refresh token as it was
+    std::string refreshKept;
+  } cases[] = {
+      {-600, "refresh-2", "refresh-2"},
+      {kExpiryMargin, "refresh-2", "refresh-2"},
+      {-600, "", "refresh-1"},
+  };
+  for (const Case& c : cases) {
+    issuers_->made.clear();
+    loginBob(c.lifetime);
+    issuers_->answer = bobToken(3600, c.refreshAnswered, "j-2");
+
+    Context current = store_->GetCurrent().context;
+    EXPECT_THAT(issuers_->made,
+                ElementsAre(kUaa + " cf secret= skip=true ca=/ca.pem refresh=refresh-1"));
+    EXPECT_EQ(current.ID, "j-2");
+    EXPECT_EQ(current.Access, issuers_->answer->Access);
+    EXPECT_EQ(current.Refresh, c.refreshKept);
+    Context saved = savedBob();
+    EXPECT_EQ(saved.Access, current.Access);
+    EXPECT_EQ(saved.Refresh, c.refreshKept);
+    EXPECT_TRUE(saved.Current);
+  }
+}
+
+TEST_F(RenewalTest, AnExpiredTokenThatCannotBeRenewedFailsBeforeAnythingIsSent) {
+  struct Case {
+    std::string refresh;
+    std::optional<std::string> refused;
+    std::string why;
+  } cases[] = {
+      {"", std::nullopt, ""},
+      {"refresh-1", "Invalid status response: 401",
+       " and could not be renewed: Invalid status "
+       "response: 401"},
+  };
+  for (const Case& c : cases) {
+    ui_->failures.clear();
+    issuers_->made.clear();
+    loginBob(-600, c.refresh);
+    std::string before = *fileText();
+    std::int64_t exp = *ExpiresAt(savedBob());
+    if (c.refused) issuers_->answer = base::Error{*c.refused};
+
+    EXPECT_THROW(store_->GetCurrent(), base::QuietExit);
+    EXPECT_THAT(ui_->failures,
+                ElementsAre("The log-in of user bob to uaa-one expired at " + FormatUTC(exp) +
+                            c.why + ". Log in again: zorvit uaa login uaa-one cf bob"));
+    EXPECT_EQ(issuers_->made.size(), c.refresh.empty() ? 0u : 1u);
+    EXPECT_EQ(*fileText(), before);
+    // Shown as stored all the same.
+    EXPECT_EQ(store_->GetCurrentAsStored().context.Refresh, c.refresh);
+  }
+}
+
+TEST_F(RenewalTest, AnExpiredContextIsNotSelectedForReuse) {
+  for (std::int64_t lifetime : {-600L, kExpiryMargin}) {
+    loginBob(lifetime);
+    store_->SetCurrentForID(99);
+    std::string before = *fileText();
+    EXPECT_FALSE(store_->LookupAndSetCurrent(kUaa, "bob")) << lifetime;
+    EXPECT_EQ(*fileText(), before);
+  }
+  loginBob(3600);
+  store_->SetCurrentForID(99);
+  EXPECT_TRUE(store_->LookupAndSetCurrent(kUaa, "bob"));
+  EXPECT_TRUE(issuers_->made.empty());
+}
+
+}  // namespace
+}  // namespace zorvit::uaac
