@@ -9,6 +9,7 @@
 
 #include "base/detach.h"
 #include "cf/lookup_cache.h"
+#include "trace/trace.h"
 
 namespace zorvit::cf {
 namespace {
@@ -86,7 +87,10 @@ class Refresher : public RefreshInterface {
       return;
     }
     // The detached process keeps the lock; this one lets go of its descriptor.
-    if (base::RunDetached(fd, [&] { refresh(list, refill, file, mark); }) < 0) {
+    if (base::RunDetached(fd, [&] {
+          trace::ForgetInheritedFile();
+          refresh(list, refill, file, mark);
+        }) < 0) {
       ::unlink(mark.c_str());
     }
     ::close(fd);

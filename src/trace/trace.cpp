@@ -79,6 +79,12 @@ void Emit(const std::string& text) {
 
 }  // namespace
 
+void ForgetInheritedFile() {
+  // The descriptor was closed with the others the child inherited; its
+  // number may already name another file, so it is dropped, never closed.
+  settings().fd = -1;
+}
+
 void Start(const char* setting, bool completing) {
   Settings& s = settings();
   if (s.fd >= 0) ::close(s.fd);

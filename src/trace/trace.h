@@ -25,6 +25,10 @@ namespace zorvit::trace {
 // A completion run traces only to a file: its shell would show standard error.
 void Start(const char* setting, bool completing);
 
+// For a forked child that closed the descriptors it inherited: the trace
+// file is opened again on the child's first entry.
+void ForgetInheritedFile();
+
 // Whether entries are written; callers build none otherwise.
 bool On();
 

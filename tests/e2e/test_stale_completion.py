@@ -126,6 +126,19 @@ class StaleWhileRefreshingTest(StaleCompletionCase):
         self.assertEqual(len(self.apps_calls()), 1)
         self.assertEqual(self.refreshes(), [])
 
+    def test_the_refresh_is_traced_to_the_trace_file(self):
+        trace = self.tmp / "trace.log"
+        run = self.zorvit("cf", "push", "--generate-bash-completion",
+                          env={"ZORVIT_TRACE": str(trace)})
+        self.assertEqual((run.stdout, run.stderr, run.status), ("old-app\n", "", 0))
+        self.wait_for_refreshes()
+        text = trace.read_text()
+        self.assertIn("cf curl " + self.apps_path, text)
+        self.assertIn('"name": "app1"', text)
+        self.assertEqual(trace.stat().st_mode & 0o777, 0o600)
+        entry = json.loads(self.apps_file.read_text())
+        self.assertEqual([i["Name"] for i in entry["Items"]], ["app1", "app2"])
+
     def test_an_app_pushed_meanwhile_is_offered_after_the_refresh(self):
         self.zorvit("cf", "push", "new-app")  # drops the cached list: the next Tab waits
         self.assertFalse(self.apps_file.exists())
