@@ -1,6 +1,7 @@
 # Thin wrapper around CMake. `make demo` builds build/zorvit and tours it on a
 # simulated platform; `make test` also builds the sanitized test tree and runs
-# every unit and end-to-end test.
+# every unit and end-to-end test; `make check` runs the format, lint and
+# layering checks.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -10,7 +11,10 @@ PACKAGE_DIR ?= $(BUILD)
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build test demo sandbox install package fuzz format clean
+.PHONY: all deps build test check demo sandbox install package fuzz format clean
+
+# The nested builds' make would announce every directory it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -45,6 +49,17 @@ install: build
 
 package: build
 	@cd $(BUILD) && cpack -G DEB -B $(abspath $(PACKAGE_DIR))
+
+# clang-format over src/ and tests/, clang-tidy over src/ (with the compile
+# commands of build/) and the layering check: each fails on the first fault.
+check: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@echo "clang-format: src/ tests/"
+	@find src tests -name '*.h' -o -name '*.cpp' | xargs clang-format --dry-run -Werror
+	@echo "clang-tidy: src/"
+	@find src -name '*.cpp' | sort | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*' 2>/dev/null
+	@echo "layering: src/"
+	@python3 tests/layering_check.py src
 
 format:
 	@find src tests -name '*.h' -o -name '*.cpp' | xargs clang-format -i
