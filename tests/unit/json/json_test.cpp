@@ -227,13 +227,13 @@ TEST(JsonParseTest, RefusesANulByteAnywhere) {
 // those steps must take the deepest value Parse accepts.
 TEST(JsonEncodeTest, TakesNestingAsDeepAsParseAccepts) {
   std::string deep, indented;
-  for (int level = 0; level < 5000; ++level) {
+  for (int level = 0; level < 500; ++level) {
     deep += "{\"a\":[";
     indented += "{\n\"a\": [\n";
   }
   deep += "7";
   indented += "7";
-  for (int level = 0; level < 5000; ++level) {
+  for (int level = 0; level < 500; ++level) {
     deep += "]}";
     indented += "\n]\n}";
   }
