@@ -11,6 +11,7 @@ packages=(
   python3 openssl
   zsh fish bash-completion # the completion scripts are tested in real shells
   clang libclang-rt-14-dev # libFuzzer targets
+  clang-format clang-tidy # make check
   man-db dpkg-dev # man page check and the Debian package
 )
 

@@ -16,7 +16,7 @@ namespace zorvit::global {
 inline constexpr const char* kName = "zorvit";
 inline constexpr const char* kVersion = settings::kVersion;
 
-// "zorvit-labs-0.5.1-beta", the version text the application shows.
+// "zorvit-labs-VERSION-beta", the version text the application shows.
 std::string VersionText();
 
 struct Environment {

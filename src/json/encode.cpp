@@ -3,6 +3,7 @@
 // form, and the indented layout with "{}" and "[]" for empty containers.
 
 #include <cmath>
+#include <vector>
 
 #include "base/format.h"
 #include "base/utf8.h"
@@ -71,13 +72,54 @@ void WriteText(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// Iterative: a value may nest as deep as the parser allows, and one call a
+// level would run out of stack long before that under the sanitizers.
 template <class J>
 class Writer {
  public:
   Writer(std::string& out, bool indented, std::string_view indent)
       : out_(out), indented_(indented), indent_(indent) {}
 
-  void Write(const J& value, int depth) {
+  void Write(const J& root) {
+    // The containers still open, outermost first, each with its next element.
+    struct Open {
+      const J* container;
+      typename J::const_iterator next;
+    };
+    std::vector<Open> open;
+    const J* value = &root;
+    for (;;) {
+      if (value != nullptr) {
+        if (value->is_structured() && !value->empty()) {
+          out_ += value->is_array() ? '[' : '{';
+          open.push_back({value, value->cbegin()});
+        } else {
+          WriteLeaf(*value);
+        }
+        value = nullptr;
+      }
+      if (open.empty()) return;
+      Open& top = open.back();
+      if (top.next == top.container->cend()) {
+        NewLine(open.size() - 1);
+        out_ += top.container->is_array() ? ']' : '}';
+        open.pop_back();
+        continue;
+      }
+      if (top.next != top.container->cbegin()) out_ += ',';
+      NewLine(open.size());
+      if (top.container->is_object()) {
+        WriteText(out_, top.next.key());
+        out_ += indented_ ? ": " : ":";
+      }
+      value = &*top.next;
+      ++top.next;
+    }
+  }
+
+ private:
+  // A value holding no other: a scalar or an empty container.
+  void WriteLeaf(const J& value) {
     switch (value.type()) {
       case nlohmann::detail::value_t::boolean:
         out_ += value.template get<bool>() ? "true" : "false";
@@ -97,43 +139,20 @@ class Writer {
         WriteText(out_, value.template get_ref<const std::string&>());
         break;
       case nlohmann::detail::value_t::array:
-        WriteContainer(value, depth, '[', ']', [&](auto it) { Write(*it, depth + 1); });
+        out_ += "[]";
         break;
       case nlohmann::detail::value_t::object:
-        WriteContainer(value, depth, '{', '}', [&](auto it) {
-          WriteText(out_, it.key());
-          out_ += indented_ ? ": " : ":";
-          Write(it.value(), depth + 1);
-        });
+        out_ += "{}";
         break;
       default:  // null, and the parser's internal kinds that never hold data
         out_ += "null";
     }
   }
 
- private:
-  template <class WriteElement>
-  void WriteContainer(const J& value, int depth, char open, char close, WriteElement element) {
-    out_ += open;
-    if (value.empty()) {
-      out_ += close;
-      return;
-    }
-    bool first = true;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (!first) out_ += ',';
-      first = false;
-      NewLine(depth + 1);
-      element(it);
-    }
-    NewLine(depth);
-    out_ += close;
-  }
-
-  void NewLine(int depth) {
+  void NewLine(std::size_t depth) {
     if (!indented_) return;
     out_ += '\n';
-    for (int i = 0; i < depth; ++i) out_ += indent_;
+    for (std::size_t i = 0; i < depth; ++i) out_ += indent_;
   }
 
   std::string& out_;
@@ -144,7 +163,7 @@ class Writer {
 template <class J>
 std::string EncodeAny(const J& value, bool indented, std::string_view indent) {
   std::string out;
-  Writer<J>(out, indented, indent).Write(value, 0);
+  Writer<J>(out, indented, indent).Write(value);
   return out;
 }
 

@@ -132,6 +132,13 @@ base::Result<J> parse(std::string_view text, bool strict) {
   if (!ok || builder.is_errored()) {
     return base::Error{builder.message().empty() ? "the text is not JSON" : builder.message()};
   }
+  // The parser takes a NUL byte for the end of the input, so whatever follows
+  // one after a whole value would go unseen. No JSON text holds a NUL byte
+  // (not even inside a string), so one here is trailing content.
+  if (strict && repaired.text.find('\0') != std::string::npos) {
+    return base::Error{
+        "syntax error while parsing value - unexpected NUL byte; expected end of input"};
+  }
   return value;
 }
 
@@ -161,11 +168,16 @@ base::Result<Json> ParseOrError(std::string_view text) {
 
 namespace {
 
-void makeNumbersReal(Json& value) {
-  if (value.is_number()) {
-    value = value.get<double>();
-  } else if (value.is_structured()) {
-    for (Json& element : value) makeNumbersReal(element);
+void makeNumbersReal(Json& root) {
+  std::vector<Json*> pending{&root};  // no recursion: values nest deep
+  while (!pending.empty()) {
+    Json* value = pending.back();
+    pending.pop_back();
+    if (value->is_number()) {
+      *value = value->get<double>();
+    } else if (value->is_structured()) {
+      for (Json& element : *value) pending.push_back(&element);
+    }
   }
 }
 

@@ -9,9 +9,10 @@
 namespace zorvit::json {
 namespace {
 
-// Nesting deeper than this is refused: encoding such a value again would
-// recurse once per level, and no peer of this system sends anything like it.
-constexpr int kMaxDepth = 10000;
+// Nesting deeper than this is refused: the JSON library copies a value one
+// call a level, which runs out of stack under the sanitizers some thousands
+// of levels down, and no peer of this system sends anything like it.
+constexpr int kMaxDepth = 1000;
 
 constexpr std::string_view kReplacementEscape = "\\ufffd";
 constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";

@@ -35,6 +35,12 @@ std::optional<std::string> ReadLine(int fd, PromptSignals* signals = nullptr) {
   }
 }
 
+bool confirmDelete(UI& ui, std::string_view format, std::string_view kind, std::string_view name) {
+  bool yes = ui.Confirm(base::Sprintf(format, kind, EntityNameColor(name)));
+  if (!yes) ui.Warn("Delete cancelled");
+  return yes;
+}
+
 class TerminalUI : public UI {
  public:
   // `failures` receives a failure's message alone; without it the failure is
@@ -61,19 +67,6 @@ class TerminalUI : public UI {
       if (!second.ok()) FailedText(second.error());
       if (!first->empty() && *first == *second) return *first;
     }
-  }
-
-  bool Confirm(std::string_view prompt) override {
-    std::string answer = base::ToLower(Ask(prompt));
-    return answer == "y" || answer == "yes";
-  }
-
-  bool ConfirmDelete(std::string_view kind, std::string_view name) override {
-    return confirmDelete("Really delete the %s %s?", kind, name);
-  }
-
-  bool ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) override {
-    return confirmDelete("Really delete the %s %s and everything associated with it?", kind, name);
   }
 
   [[noreturn]] void FailedText(std::string_view message) override {
@@ -132,12 +125,6 @@ class TerminalUI : public UI {
     return *answer;
   }
 
-  bool confirmDelete(std::string_view format, std::string_view kind, std::string_view name) {
-    bool yes = Confirm(base::Sprintf(format, kind, EntityNameColor(name)));
-    if (!yes) Warn("Delete cancelled");
-    return yes;
-  }
-
   int stdin_;
   Writer& stdout_;
   TeePrinter printer_;
@@ -145,6 +132,20 @@ class TerminalUI : public UI {
 };
 
 }  // namespace
+
+bool UI::Confirm(std::string_view prompt) {
+  std::string answer = base::ToLower(Ask(prompt));
+  return answer == "y" || answer == "yes";
+}
+
+bool UI::ConfirmDelete(std::string_view kind, std::string_view name) {
+  return confirmDelete(*this, "Really delete the %s %s?", kind, name);
+}
+
+bool UI::ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) {
+  return confirmDelete(*this, "Really delete the %s %s and everything associated with it?", kind,
+                       name);
+}
 
 UITable::UITable(UI& ui, std::unique_ptr<terminal::Table> table)
     : ui_(ui), table_(std::move(table)) {}

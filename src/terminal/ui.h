@@ -43,11 +43,12 @@ class UI {
   // Asks twice ("Verify " the second time) until both answers match and are not empty.
   // Fails the command when no password can be read at all.
   virtual std::string AskForVerifiedPassword(std::string_view prompt) = 0;
-  // True for an answer of "y" or "yes" in any case.
-  virtual bool Confirm(std::string_view prompt) = 0;
+  // True for an answer of "y" or "yes" in any case. Built on Ask (and Warn),
+  // so a replacement UI implements only those.
+  bool Confirm(std::string_view prompt);
   // "Really delete the KIND NAME?"; warns "Delete cancelled" on no.
-  virtual bool ConfirmDelete(std::string_view kind, std::string_view name) = 0;
-  virtual bool ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) = 0;
+  bool ConfirmDelete(std::string_view kind, std::string_view name);
+  bool ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name);
   // Says "FAILED" and `message`, then ends the command with status 1 (throws base::QuietExit).
   [[noreturn]] virtual void FailedText(std::string_view message) = 0;
   // Says "OK" in the success colour.

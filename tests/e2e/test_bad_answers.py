@@ -84,9 +84,9 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
         ("records as texts", b'{"resources": ["a", "b"], "meta": "m", "name": "n"}'),
     ]
 
-    def assert_sensible(self, run):
+    def assert_sensible(self, run, status):
         self.assertNotIn(PANIC, run.stdout + run.stderr)
-        self.assertIn(run.status, (0, 1), run.stdout + run.stderr)
+        self.assertEqual(run.status, status, run.stdout + run.stderr)
 
     def test_scim_answers(self):
         commands = [
@@ -96,6 +96,9 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
             ("/oauth/clients/admin", ("uaa", "client", "update", "admin", "--name", "x")),
         ]
         # An error status with a few kinds of body is enough: the status decides.
+        # A success whose body is no JSON of the right shape reads as empty
+        # records: the listings and the record shown are empty, and the update
+        # sends back a record without its ID, which the server refuses.
         failing = ("garbage", "empty", "html error page", "truncated json", "very large")
         for kind, content in self.TABLE:
             for status in (200, 500) if kind in failing else (200,):
@@ -107,16 +110,12 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
                                            uaa_scim_fixture.uaa_server.JSON_TYPE)
                         before = snapshot(self.home)
                         run = self.zorvit(*args)
-                        self.assert_sensible(run)
-                        if status == 500:
-                            self.assertEqual(run.status, 1)
+                        self.assert_sensible(run, 1 if status == 500 or "update" in args else 0)
                         self.assertEqual(snapshot(self.home), before)
 
     def test_truncated_answer(self):
         self.server.inject("/oauth/clients", body='{"resources": [', truncated=True)
-        run = self.zorvit("uaa", "clients")
-        self.assert_sensible(run)
-        self.assertEqual(run.status, 1)
+        self.assert_sensible(self.zorvit("uaa", "clients"), 1)
 
 
 class UaaLoginAnswersTest(uaa_fixture.UaaTestCase):

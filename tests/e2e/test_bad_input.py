@@ -20,23 +20,34 @@ class StoredFilesTest(BadInputTestCase):
             ("a token that is no JWT", b'{"Target": "https://a", "AccessToken": "bearer junk"}'),
             ("a token of bad base64", b'{"Target": "https://a", "AccessToken": "bearer a.!!!.c"}'),
         ]
+        # A file that reads as JSON of the right shape but holds no usable token
+        # fails on the token; anything else fails as an invalid file.
+        bad_token = ("null", "out-of-range numbers", "very large", "a token that is no JWT",
+                     "a token of bad base64")
         for kind, content in table:
             with self.subTest(kind):
                 self.write(self.config_file, content)
                 before = snapshot(self.home)
-                run = self.zorvit("cache", "update")
-                self.assert_sensible(run)
-                self.assertEqual(self.complete_apps()[1] in (0, 1), True)
-                run = self.zorvit("service-info", "asset-one")
-                self.assert_sensible(run)
+                reason = ("The CF Config file has an invalid access token: " if kind in bad_token
+                          else "The CF Config file is invalid: ") + str(self.config_file)
+                for args in (("cache", "update"), ("service-info", "asset-one")):
+                    run = self.zorvit(*args)
+                    self.assert_sensible(run, (1,))
+                    self.assertEqual(run.stdout, "FAILED\n" + reason + "\n")
+                # Completion says why on standard error only.
+                run = self.zorvit("cf", "push", "--generate-bash-completion")
+                self.assertEqual((run.stdout, run.stderr, run.status), ("", reason + "\n", 1))
                 self.assert_kept(before)
 
     def test_cf_config_that_is_a_directory(self):
         self.config_file.unlink()
         self.config_file.mkdir()
         before = snapshot(self.home)
-        self.assert_sensible(self.zorvit("cache", "update"))
-        self.assert_sensible(self.zorvit("service-info", "asset-one"))
+        # An unreadable file is no file: nobody is logged in, and cf is asked as it is.
+        self.assert_sensible(self.zorvit("cache", "update"), (0,))
+        run = self.zorvit("service-info", "asset-one")
+        self.assert_sensible(run, (1,))
+        self.assertEqual(run.stdout, "FAILED\nUnique service instance asset-one not found\n")
         self.assert_kept(before)
 
     def test_targets_file(self):

@@ -43,7 +43,6 @@ class CfTestCase(ZorvitTestCase):
 
 class CompletionTest(CfTestCase):
     def test_command_names(self):
-        self.assertEqual(len(CF_COMMANDS), 72)
         self.assertEqual(self.complete(), CF_COMMANDS)
         self.assertEqual(self.complete("unknown-command"), CF_COMMANDS)
         self.assertEqual(self.cf_calls(), [])

@@ -1,12 +1,28 @@
 #include "commands/cf/catalogue.h"
 
 #include "cf/lookup_cache.h"
-#include "commands/cf/lookups.h"
 
 namespace zorvit::commands::cf {
 namespace {
 
 using zorvit::cf::Lookup;
+
+Names LookupOrgs(const ParamMap&) {
+  return Lookup->Orgs();
+}
+
+// The spaces of the org given as "-o", else of the current org.
+Names LookupSpaces(const ParamMap& params) {
+  return Lookup->Spaces(params);
+}
+
+Names LookupStacks(const ParamMap&) {
+  return Lookup->Stacks();
+}
+
+Names LookupMarketplaceServices(const ParamMap&) {
+  return Lookup->MarketplaceServices();
+}
 
 Names Arg1AppName(std::size_t index, const Names&) {
   return index == 0 ? Lookup->Apps() : Names{};
@@ -122,12 +138,6 @@ bool WordList::Contains(std::string_view word) const {
   bool found = false;
   ForEach([&](std::string_view each) { found = found || each == word; });
   return found;
-}
-
-std::vector<std::string> WordList::Words() const {
-  std::vector<std::string> words;
-  ForEach([&](std::string_view each) { words.emplace_back(each); });
-  return words;
 }
 
 ParamLookupFunc CommandMetadata::LookupFor(std::string_view param) const {

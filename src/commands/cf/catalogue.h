@@ -38,7 +38,6 @@ class WordList {
     }
   }
   bool Contains(std::string_view word) const;
-  std::vector<std::string> Words() const;
 
  private:
   std::string_view text_;

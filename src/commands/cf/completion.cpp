@@ -1,18 +1,11 @@
 #include "commands/cf/completion.h"
 
-#include <algorithm>
-
 #include "cli/parser.h"
 #include "global/global.h"
 
 namespace zorvit::commands::cf {
 
-bool StringArrayContains(const std::vector<std::string>& list, const std::string& word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
-                                const std::vector<std::string>& words) {
+ArgsAndParams FindArgsAndParams(const WordList& boolParams, const std::vector<std::string>& words) {
   const std::string completionWord = cli::kCompletionMarker;
   ArgsAndParams found;
   std::vector<std::string> reversedArgs;
@@ -20,7 +13,7 @@ ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
   for (auto word = words.rbegin(); word != words.rend(); ++word) {
     if (*word == "--" || *word == completionWord) continue;
     if (word->starts_with("-")) {
-      if (StringArrayContains(boolParams, *word)) {
+      if (boolParams.Contains(*word)) {
         found.params[*word] = "true";
         expectingValue = false;
       } else if (expectingValue) {
@@ -46,7 +39,7 @@ void PrintCompletionArgsForCommand(const std::vector<std::string>& args) {
   const CommandMetadata* found = args.empty() ? nullptr : CfCommandLookup(args[0]);
   const CommandMetadata& metadata = found ? *found : kNone;
   std::vector<std::string> rest(args.empty() ? args.end() : args.begin() + 1, args.end());
-  ArgsAndParams parsed = FindArgsAndParams(metadata.BoolParams.Words(), rest);
+  ArgsAndParams parsed = FindArgsAndParams(metadata.BoolParams, rest);
 
   Names candidates;
   if (!parsed.waiting.empty()) {

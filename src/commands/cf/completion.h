@@ -31,9 +31,6 @@ struct ArgsAndParams {
 // Sorts the words after a command word into positional arguments and
 // parameters, walking backwards so a word can be claimed as the value of the
 // parameter before it.
-ArgsAndParams FindArgsAndParams(const std::vector<std::string>& boolParams,
-                                const std::vector<std::string>& words);
-
-bool StringArrayContains(const std::vector<std::string>& list, const std::string& word);
+ArgsAndParams FindArgsAndParams(const WordList& boolParams, const std::vector<std::string>& words);
 
 }  // namespace zorvit::commands::cf

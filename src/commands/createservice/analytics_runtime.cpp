@@ -75,9 +75,10 @@ void createAnalyticsRuntime(const cli::Context& context) {
     std::string* zone;
   };
   const Dependent dependents[] = {
-      {4, "Zorvit Asset", &parameters.DependentServices.Asset},
-      {5, "Zorvit Timeseries", &parameters.DependentServices.Timeseries},
-      {6, "Zorvit Analytics Catalog", &parameters.DependentServices.AnalyticsCatalog},
+      {kAssetInstanceArg, "Zorvit Asset", &parameters.DependentServices.Asset},
+      {kTimeseriesInstanceArg, "Zorvit Timeseries", &parameters.DependentServices.Timeseries},
+      {kAnalyticsCatalogInstanceArg, "Zorvit Analytics Catalog",
+       &parameters.DependentServices.AnalyticsCatalog},
   };
   bool hasDependents = context.NArg() > dependents[0].arg;
   for (const Dependent& dependent : dependents) {

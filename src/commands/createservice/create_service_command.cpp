@@ -6,6 +6,7 @@
 #include "cf/lookup.h"
 #include "cli/context.h"
 #include "commands/createservice/handlers.h"
+#include "commands/createservice/steps.h"
 #include "commands/helpers/completions.h"
 #include "global/global.h"
 
@@ -56,23 +57,23 @@ cli::StepResult createService(cli::Context& context) {
 std::vector<std::string> candidates(const cli::Context& context) {
   const std::string service = context.First();
   switch (context.NArg()) {
-    case 0:
+    case kServiceArg:
       return cf::Lookup->MarketplaceServices();
-    case 1:
+    case kPlanArg:
       return cf::Lookup->MarketplaceServicePlans(service);
-    case 2:
+    case kInstanceArg:
       // A new instance's name cannot be completed; the hint says what to type.
       return {"Enter: NAME_FOR_NEW_SERVICE_INSTANCE", "_"};
-    case 3:
+    case kUaaInstanceArg:
       if (service != kUaaService) return cf::Lookup->ZorvitUaaInstances();
       return {};
-    case 4:
+    case kAssetInstanceArg:
       if (service == kAnalyticsRuntimeService) return cf::Lookup->ZorvitAssetInstances();
       return {};
-    case 5:
+    case kTimeseriesInstanceArg:
       if (service == kAnalyticsRuntimeService) return cf::Lookup->ZorvitTimeseriesInstances();
       return {};
-    case 6:
+    case kAnalyticsCatalogInstanceArg:
       if (service == kAnalyticsRuntimeService) {
         return cf::Lookup->ZorvitAnalyticsCatalogInstances();
       }

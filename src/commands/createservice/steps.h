@@ -27,6 +27,10 @@ inline constexpr std::size_t kServiceArg = 0;
 inline constexpr std::size_t kPlanArg = 1;
 inline constexpr std::size_t kInstanceArg = 2;
 inline constexpr std::size_t kUaaInstanceArg = 3;
+// The instances an analytics runtime depends on, each optional.
+inline constexpr std::size_t kAssetInstanceArg = 4;
+inline constexpr std::size_t kTimeseriesInstanceArg = 5;
+inline constexpr std::size_t kAnalyticsCatalogInstanceArg = 6;
 
 // The OAuth client a handler sets up, as VerifyClientIDAndSecret found it.
 struct OAuthClient {

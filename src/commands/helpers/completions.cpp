@@ -1,6 +1,5 @@
 #include "commands/helpers/completions.h"
 
-#include "base/strings.h"
 #include "global/global.h"
 
 namespace zorvit::commands::helpers {
@@ -10,13 +9,10 @@ class completions : public CompletionsInterface {
  public:
   void PrintFlags(const cli::Context& context, const std::vector<cli::Flag>& flags) override {
     for (const cli::Flag& flag : flags) {
-      std::vector<std::string> parts = base::Split(flag.name, ",");
+      std::vector<std::string> names = flag.Names();
       // A flag already given is not offered again, under any of its names.
-      if (context.IsSet(parts.front())) continue;
-      for (const std::string& part : parts) {
-        std::string name = base::TrimSpace(part);
-        global::UI->Say((name.size() == 1 ? "-" : "--") + name);
-      }
+      if (context.IsSet(names.front())) continue;
+      for (const std::string& name : names) global::UI->Say((name.size() == 1 ? "-" : "--") + name);
     }
   }
 };

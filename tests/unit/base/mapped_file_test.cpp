@@ -13,8 +13,8 @@ namespace zorvit::base {
 namespace {
 
 TEST(MappedFileTest, MapsRegularFilesOnly) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("zorvit-mapped-" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zorvit-mapped-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "full") << "{\"Items\":[]}";
   std::ofstream(dir / "empty");

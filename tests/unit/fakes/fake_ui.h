@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/exit.h"
-#include "base/format.h"
 #include "base/strings.h"
 #include "terminal/color.h"
 #include "terminal/table.h"
@@ -82,19 +81,6 @@ class FakeUI : public terminal::UI {
     }
   }
 
-  bool Confirm(std::string_view prompt) override {
-    std::string answer = base::ToLower(Ask(prompt));
-    return answer == "y" || answer == "yes";
-  }
-
-  bool ConfirmDelete(std::string_view kind, std::string_view name) override {
-    return confirmDelete("Really delete the %s %s?", kind, name);
-  }
-
-  bool ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) override {
-    return confirmDelete("Really delete the %s %s and everything associated with it?", kind, name);
-  }
-
   [[noreturn]] void FailedText(std::string_view message) override {
     failures.push_back(terminal::Decolorize(message));
     SayText(terminal::FailureColor("FAILED"));
@@ -124,12 +110,6 @@ class FakeUI : public terminal::UI {
     std::string answer = std::move(answers.front());
     answers.pop_front();
     return answer;
-  }
-
-  bool confirmDelete(std::string_view format, std::string_view kind, std::string_view name) {
-    bool yes = Confirm(base::Sprintf(format, kind, terminal::EntityNameColor(name)));
-    if (!yes) Warn("Delete cancelled");
-    return yes;
   }
 };
 

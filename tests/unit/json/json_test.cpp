@@ -205,6 +205,46 @@ TEST(JsonEncodeTest, IndentedLayout) {
   EXPECT_EQ(EncodeIndent(ordered, "  "), "{\n  \"z\": 1,\n  \"a\": [\n    \"x\"\n  ]\n}");
 }
 
+// The library's parser stops at a NUL byte; no JSON text holds one, so one
+// after a whole value is trailing content like any other.
+TEST(JsonParseTest, RefusesANulByteAnywhere) {
+  const std::string texts[] = {
+      std::string("{\"a\":1}\0", 8), std::string("{\"a\":1}\0{\"b\":2}", 15),
+      std::string("[1] \0 ", 6),     std::string("\0[1]", 4),
+      std::string("[\"a\0b\"]", 7),
+  };
+  for (const std::string& text : texts) {
+    EXPECT_FALSE(Parse(text)) << testing::PrintToString(text);
+    EXPECT_FALSE(ParseOrError(text).ok()) << testing::PrintToString(text);
+  }
+  EXPECT_EQ(ParseOrError(std::string("{}\0x", 4)).error(),
+            "syntax error while parsing value - unexpected NUL byte; expected end of input");
+  // What follows the first value is not read at all.
+  EXPECT_EQ(ParseFirst(std::string("[1]\0x", 5)), Json::array({1}));
+}
+
+// Credentials are printed indented after a copy with real numbers: each of
+// those steps must take the deepest value Parse accepts.
+TEST(JsonEncodeTest, TakesNestingAsDeepAsParseAccepts) {
+  std::string deep, indented;
+  for (int level = 0; level < 500; ++level) {
+    deep += "{\"a\":[";
+    indented += "{\n\"a\": [\n";
+  }
+  deep += "7";
+  indented += "7";
+  for (int level = 0; level < 500; ++level) {
+    deep += "]}";
+    indented += "\n]\n}";
+  }
+  std::optional<Json> value = Parse(deep);
+  ASSERT_TRUE(value);
+  Json real = WithRealNumbers(*value);
+  EXPECT_EQ(Encode(real), deep);
+  EXPECT_EQ(EncodeIndent(real, ""), indented);
+  EXPECT_FALSE(Parse("[" + deep + "]"));
+}
+
 TEST(JsonParseTest, RefusesNestingTooDeepToEncodeAgain) {
   std::string deep = std::string(10001, '[') + std::string(10001, ']');
   EXPECT_FALSE(Parse(deep));

@@ -9,9 +9,11 @@
 namespace zorvit::json {
 namespace {
 
-// What a strict parser says of `text`: valid JSON, nothing after it.
+// What a strict parser says of `text`: valid JSON, nothing after it. The
+// library's parser stops at a NUL byte, which no JSON text holds anywhere.
 bool strictlyValid(const std::string& text) {
-  return !Json::parse(text, nullptr, /*allow_exceptions=*/false).is_discarded();
+  return text.find('\0') == std::string::npos &&
+         !Json::parse(text, nullptr, /*allow_exceptions=*/false).is_discarded();
 }
 
 // The scanner accepts exactly the texts a strict parser accepts.
@@ -63,6 +65,10 @@ TEST(ScannerTest, SkipAcceptsWhatAStrictParserAccepts) {
       "\"abc",
       "[\"a\",",
       std::string(5000, '[') + std::string(4999, ']'),
+      std::string("{}\0x", 4),
+      std::string("[1] \0", 6),
+      std::string("\0[1]", 4),
+      std::string("[\"a\0b\"]", 7),
   };
   for (const std::string& text : texts) {
     Scanner in(text);

@@ -11,7 +11,8 @@ using Words = std::vector<std::string>;
 
 TEST(FindArgsAndParamsTest, WalksBackwards) {
   struct Case {
-    Words boolParams, words;
+    WordList boolParams;
+    Words words;
     std::size_t index;
     std::string waiting;
     Words args;
@@ -22,6 +23,9 @@ TEST(FindArgsAndParamsTest, WalksBackwards) {
       {{}, {"myapp", "-f", "manifest.yml"}, 1, "", {"myapp"}, {{"-f", "manifest.yml"}}},
       {{}, {"-o", "myorg", "-s"}, 0, "-s", {}, {{"-o", "myorg"}}},
       {{"--no-start"}, {"app", "--no-start", "x"}, 2, "", {"app", "x"}, {{"--no-start", "true"}}},
+      {"-f -r", {"app", "-r", "-f"}, 1, "", {"app"}, {{"-f", "true"}, {"-r", "true"}}},
+      // A switch is matched whole, not as the start of a longer word.
+      {"-r", {"app", "-rx"}, 1, "-rx", {"app"}, {}},
       {{}, {"a", "--", "b", "--generate-bash-completion"}, 2, "", {"a", "b"}, {}},
       // Only the last dangling parameter waits for a value.
       {{}, {"-b", "-c"}, 0, "-c", {}, {}},

@@ -8,9 +8,10 @@
 
 #include "cli/flag_parser.h"
 #include "commands/createservice/create_service_command.h"
-#include "commands/createservice/provisioning_fakes.h"
 #include "commands/uaa/fake_scim.h"
 #include "fakes/fake_targets.h"
+#include "fakes/fake_token_issuer.h"
+#include "fakes/fake_uaa_helper.h"
 #include "fakes/fake_ui.h"
 #include "global/global.h"
 
@@ -22,8 +23,8 @@ using uaa::fakes::FakeScim;
 using uaa::fakes::FakeScimFactory;
 using uaa::fakes::ScimRecord;
 namespace lib = zorvit::uaa;
-using testing::FakeTokenIssuerFactory;
-using testing::FakeUaaHelper;
+using fakes::FakeTokenIssuerFactory;
+using fakes::FakeUaaHelper;
 
 const cf::Item kUaaItem{"my-uaa", "uaa-guid", "/v2/service_instances/uaa-guid"};
 const cf::Item kOtherUaaItem{"other-uaa", "other-guid", "/v2/service_instances/other-guid"};
@@ -222,6 +223,7 @@ TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
       (std::vector<std::string>{kUaaURL, "admin", "admin-secret", "/ca.pem"}));
   EXPECT_TRUE(made.skipSslValidation);
   EXPECT_EQ(uaaHelper().asked, 1);
+  EXPECT_EQ(issuers().grants, std::vector<std::string>{"client credentials grant []"});
   EXPECT_EQ(targets().calls,
             (std::vector<std::string>{"LookupAndSetCurrent https://uaa.example.com admin",
                                       "SetCurrent https://uaa.example.com", "PrintCurrent"}));
@@ -234,7 +236,7 @@ TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
 }
 
 TEST_F(StepsTest, ARefusedAdminLoginFailsWithTheIssuersTextAndStoresNothing) {
-  issuers().error = "Invalid status response: 401";
+  issuers().answer = base::Error{"Invalid status response: 401"};
   EXPECT_FALSE(Runs([&] { SetCurrentTarget(Parse({}), uaaHelper().instance); }));
   EXPECT_EQ(ui().failures, std::vector<std::string>{"Invalid status response: 401"});
   EXPECT_EQ(targets().calls,

@@ -5,6 +5,8 @@
 #include "commands/helpers/uaa.h"
 #include "commands/uaa/subcommands.h"
 #include "fakes/fake_targets.h"
+#include "fakes/fake_token_issuer.h"
+#include "fakes/fake_uaa_helper.h"
 #include "fakes/fake_ui.h"
 #include "global/global.h"
 #include "uaa/info.h"
@@ -24,25 +26,6 @@ struct Log {
   void add(std::string event) {
     events.push_back(event + " (after " + std::to_string(ui->prompts.size()) + " prompts)");
   }
-};
-
-class FakeUaaHelper : public helpers::UaaInterface {
- public:
-  explicit FakeUaaHelper(Log& log) : log_(log) {}
-  std::optional<json::Json> credentials = json::Json{{"uri", "https://uaa.example.com"}};
-
-  std::string AskForAdminClientSecret(const cli::Context&) override {
-    ADD_FAILURE() << "unexpected AskForAdminClientSecret";
-    return "";
-  }
-  helpers::UaaInstance FetchInstance(const std::string& name) override {
-    log_.add("FetchInstance " + name);
-    if (name != "uaa-one") global::UI->Failed("Zorvit UAA service instance %s not found", name);
-    return {cf::Item{"uaa-one", "i1", "/v2/service_instances/i1"}, credentials};
-  }
-
- private:
-  Log& log_;
 };
 
 class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
@@ -70,51 +53,6 @@ class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
   Log& log_;
 };
 
-class FakeTokenIssuerFactory : public lib::TokenIssuerFactoryInterface {
- public:
-  explicit FakeTokenIssuerFactory(Log& log) : log_(log) {}
-  std::optional<std::string> newError;
-  base::Result<lib::TokenResponse> answer = lib::TokenResponse{"bearer", "access", "refresh"};
-
-  base::Result<std::unique_ptr<lib::TokenIssuer>> New(const std::string& target,
-                                                      const std::string& clientID,
-                                                      const std::string& secret, bool skip,
-                                                      const std::string& ca) override {
-    log_.add(
-        base::Sprintf("issuer %s %s secret=%s skip=%v ca=%s", target, clientID, secret, skip, ca));
-    if (newError) return base::Error{*newError};
-    return std::unique_ptr<lib::TokenIssuer>(std::make_unique<Issuer>(*this));
-  }
-
- private:
-  struct Issuer : lib::TokenIssuer {
-    explicit Issuer(FakeTokenIssuerFactory& factory) : factory(factory) {}
-    base::Result<lib::TokenResponse> ClientCredentialsGrant(
-        const std::vector<std::string>& scopes) override {
-      factory.log_.add("client credentials grant [" + base::Join(scopes, "|") + "]");
-      return factory.answer;
-    }
-    base::Result<lib::TokenResponse> PasswordGrant(
-        const std::string& username, const std::string& password,
-        const std::vector<std::string>& scopes) override {
-      factory.log_.add("password grant " + username + " " + password + " [" +
-                       base::Join(scopes, "|") + "]");
-      return factory.answer;
-    }
-    base::Result<lib::TokenResponse> RefreshTokenGrant(const std::string&) override {
-      ADD_FAILURE() << "unexpected RefreshTokenGrant";
-      return base::Error{"unexpected"};
-    }
-    base::Result<lib::TokenResponse> RequestToken(base::Values,
-                                                  const std::vector<std::string>&) override {
-      ADD_FAILURE() << "unexpected RequestToken";
-      return base::Error{"unexpected"};
-    }
-    FakeTokenIssuerFactory& factory;
-  };
-  Log& log_;
-};
-
 class LoginCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,12 +60,18 @@ class LoginCommandTest : public ::testing::Test {
     ui_ = log_.ui = ui.get();
     auto targets = std::make_unique<fakes::FakeTargets>();
     targets_ = targets.get();
-    auto helper = std::make_unique<FakeUaaHelper>(log_);
+    auto helper = std::make_unique<fakes::FakeUaaHelper>();
     helper_ = helper.get();
+    helper_->instance = {cf::Item{"uaa-one", "i1", "/v2/service_instances/i1"},
+                         json::Json{{"uri", "https://uaa.example.com"}}};
+    helper_->adminSecret.reset();
+    helper_->onEvent = [this](const std::string& event) { log_.add(event); };
     auto info = std::make_unique<FakeInfoClientFactory>(log_);
     info_ = info.get();
-    auto issuer = std::make_unique<FakeTokenIssuerFactory>(log_);
+    auto issuer = std::make_unique<fakes::FakeTokenIssuerFactory>();
     issuer_ = issuer.get();
+    issuer_->answer = lib::TokenResponse{"bearer", "access", "refresh"};
+    issuer_->onEvent = [this](const std::string& event) { log_.add(event); };
     slots_.ui.emplace(global::UI, std::move(ui));
     slots_.targets.emplace(uaac::Targets, std::move(targets));
     slots_.helper.emplace(helpers::Uaa, std::move(helper));
@@ -160,9 +104,9 @@ class LoginCommandTest : public ::testing::Test {
   Log log_;
   fakes::FakeUI* ui_ = nullptr;
   fakes::FakeTargets* targets_ = nullptr;
-  FakeUaaHelper* helper_ = nullptr;
+  fakes::FakeUaaHelper* helper_ = nullptr;
   FakeInfoClientFactory* info_ = nullptr;
-  FakeTokenIssuerFactory* issuer_ = nullptr;
+  fakes::FakeTokenIssuerFactory* issuer_ = nullptr;
 
  private:
   struct Slots {
@@ -280,7 +224,7 @@ TEST_F(LoginCommandTest, CredentialsWithoutAURIStopTheLogin) {
         std::optional<json::Json>{json::Json{{"uri", ""}}},
         std::optional<json::Json>{json::Json{{"uri", 7}}},
         std::optional<json::Json>{json::Json{{"uri", nullptr}}}}) {
-    helper_->credentials = credentials;
+    helper_->instance.credentials = credentials;
     EXPECT_EQ(failedLogin({"uaa-one", "admin", "-s", "x"}),
               "Zorvit UAA service instance uaa-one has no \"uri\" in its credentials");
   }
