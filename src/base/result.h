@@ -13,8 +13,23 @@ struct Error {
   std::string text;
 };
 
-// Success, or the error of an operation that returns nothing.
-using Status = std::optional<Error>;
+// Success, or the error of an operation that returns nothing. Read it
+// forwards: `if (!status.ok()) ...status.error()`.
+class [[nodiscard]] Status {
+ public:
+  // Success; implicit, so that `return std::nullopt;` says nothing went wrong.
+  Status() = default;
+  Status(std::nullopt_t) {}
+  // Failure; implicit, so that an operation can `return base::Error{...};`.
+  Status(Error error) : error_(std::move(error)) {}
+
+  bool ok() const { return !error_; }
+  // The error text; only for a status that is not ok.
+  const std::string& error() const { return error_->text; }
+
+ private:
+  std::optional<Error> error_;
+};
 
 template <class T>
 class Result {

@@ -28,7 +28,7 @@ Stored decode(const std::string& text) {
   if (value.is_discarded()) return {false, std::nullopt};
   RecordDecoder decoder(value, "the cache configuration");
   const json::Json* member = decoder.Find("timeouts");
-  if (decoder.Error() || (member && !member->is_object())) return {false, std::nullopt};
+  if (!decoder.Error().ok() || (member && !member->is_object())) return {false, std::nullopt};
   if (!member) return {};
   Timeouts timeouts;
   RecordDecoder entries(*member, "\"timeouts\"");
@@ -37,7 +37,7 @@ Stored decode(const std::string& text) {
     entries.Integer(entry.key(), seconds);
     timeouts[entry.key()] = seconds;
   }
-  if (entries.Error()) return {false, std::nullopt};
+  if (!entries.Error().ok()) return {false, std::nullopt};
   return {true, std::move(timeouts)};
 }
 

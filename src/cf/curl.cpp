@@ -65,7 +65,9 @@ base::Status decodeInto(const Json& value, CurlResource& resource) {
 
 base::Result<CurlResource> decodeResource(const Json& value) {
   CurlResource resource;
-  if (base::Status error = decodeInto(value, resource)) return *error;
+  if (base::Status decoded = decodeInto(value, resource); !decoded.ok()) {
+    return base::Error{decoded.error()};
+  }
   return resource;
 }
 
@@ -92,7 +94,7 @@ base::Result<CurlResponse> decodeResponse(const Json& value) {
       }
     }
   }
-  if (top.Error()) return *top.Error();
+  if (!top.Error().ok()) return base::Error{top.Error().error()};
   return response;
 }
 
@@ -118,7 +120,7 @@ trace::Note requestNote(const std::string& method, const std::string& path,
 std::optional<Json> readJSON(const std::string& path) {
   trace::ChildNote note(requestNote("GET", path));
   Json value;
-  if (cfCurl({"curl", path})->Unmarshal(value)) return std::nullopt;
+  if (!cfCurl({"curl", path})->Unmarshal(value).ok()) return std::nullopt;
   return value;
 }
 
@@ -182,7 +184,7 @@ class CurlImpl : public CurlInterface {
 
   base::Result<Item> PostItem(const std::string& path, const std::string& body) override {
     auto [resource, error] = PostResource(path, body);
-    if (error) return *error;
+    if (!error.ok()) return base::Error{error.error()};
     return GetItemFromResource(resource);
   }
 
@@ -191,7 +193,7 @@ class CurlImpl : public CurlInterface {
     // The body goes through a file, never the command line: bodies can carry
     // secrets, and every local user can read a process's arguments.
     base::TemporaryFile bodyFile(body);
-    if (bodyFile.status()) return {CurlResource{}, bodyFile.status()};
+    if (!bodyFile.status().ok()) return {CurlResource{}, bodyFile.status()};
     trace::ChildNote note(requestNote("POST", path, &body));
     auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
     if (!output) return {CurlResource{}, base::Error{output.error()}};
@@ -199,7 +201,9 @@ class CurlImpl : public CurlInterface {
     if (!value) return {CurlResource{}, base::Error{value.error()}};
     CurlResource resource;
     // What decoded before a fault is kept: the caller may still use it.
-    if (base::Status error = decodeInto(*value, resource)) return {std::move(resource), error};
+    if (base::Status decoded = decodeInto(*value, resource); !decoded.ok()) {
+      return {std::move(resource), decoded};
+    }
     if (!resource.ErrorCode.empty()) {
       base::Status error = base::Error{resource.ErrorDescription};
       return {std::move(resource), std::move(error)};

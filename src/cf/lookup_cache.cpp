@@ -43,7 +43,7 @@ class LookupCache : public CacheInterface {
     if (t.Type >= 1) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
     if (t.Type >= 2) dir /= user.GetSpaceHash();
     if (t.Type >= 3) dir /= "service-instances";
-    if (base::MakeDirs(dir.string())) return "";
+    if (!base::MakeDirs(dir.string()).ok()) return "";
     return dir.string();
   }
 

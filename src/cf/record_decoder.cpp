@@ -70,14 +70,14 @@ const json::Json* RecordDecoder::Find(std::string_view key) const {
 }
 
 void RecordDecoder::Fail(std::string_view key, std::string_view want, const json::Json& got) {
-  if (!error_) {
+  if (error_.ok()) {
     error_ = base::Error{
         base::Sprintf("cannot decode %q: want %s, got a JSON %s", key, want, got.type_name())};
   }
 }
 
 void RecordDecoder::Fail(const base::Status& error) {
-  if (!error_ && error) error_ = error;
+  if (error_.ok() && !error.ok()) error_ = error;
 }
 
 }  // namespace zorvit::cf

@@ -226,12 +226,13 @@ PipelineOutcome RunPipeline(const std::vector<CommandSpec>& commands, const Pipe
     if (!previousRead) return {.status = SystemError("open /dev/null", errno)};
     in = previousRead.get();
   } else if (input.kind == PipelineInput::Kind::kText) {
-    if (base::Status failed = MakePipe(previousRead, inputWrite)) return {.status = failed};
+    if (base::Status made = MakePipe(previousRead, inputWrite); !made.ok()) return {.status = made};
     in = previousRead.get();
   }
   Fd captureRead, captureWrite;
   if (capture) {
-    if (base::Status failed = MakePipe(captureRead, captureWrite)) return {.status = failed};
+    if (base::Status made = MakePipe(captureRead, captureWrite); !made.ok())
+      return {.status = made};
   }
 
   std::vector<pid_t> started;
@@ -241,13 +242,13 @@ PipelineOutcome RunPipeline(const std::vector<CommandSpec>& commands, const Pipe
     Fd nextRead, nextWrite;  // the pipe to the next program
     int out = STDOUT_FILENO;
     if (!last) {
-      if ((startError = MakePipe(nextRead, nextWrite))) break;
+      if (startError = MakePipe(nextRead, nextWrite); !startError.ok()) break;
       out = nextWrite.get();
     } else if (capture) {
       out = captureWrite.get();
     }
     pid_t pid = 0;
-    if ((startError = Spawn(commands[i], executables[i], in, out, pid))) break;
+    if (startError = Spawn(commands[i], executables[i], in, out, pid); !startError.ok()) break;
     started.push_back(pid);
     // The child holds its own copies; ours would keep the pipes open.
     previousRead = std::move(nextRead);
@@ -256,11 +257,11 @@ PipelineOutcome RunPipeline(const std::vector<CommandSpec>& commands, const Pipe
   previousRead.reset();
   captureWrite.reset();
 
-  if (startError) {
+  if (!startError.ok()) {
     // The programs already started see their pipes close; wait for them all.
     inputWrite.reset();
     captureRead.reset();
-    for (pid_t pid : started) Wait(pid);
+    for (pid_t pid : started) (void)Wait(pid);
     return {.status = startError};
   }
 

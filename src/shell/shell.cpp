@@ -119,14 +119,14 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
   base::Result<std::string> Output() override {
     if (!run_) return std::string();
     std::string captured;
-    if (base::Status failed = execute(&captured)) return *failed;
+    if (base::Status run = execute(&captured); !run.ok()) return base::Error{run.error()};
     return captured;
   }
 
   base::Status Unmarshal(nlohmann::json& target) override {
     if (!run_) return std::nullopt;
     std::string captured;
-    if (base::Status failed = execute(&captured)) return failed;
+    if (base::Status run = execute(&captured); !run.ok()) return run;
     return DecodeFirstJson(captured, target);
   }
 

@@ -40,7 +40,7 @@ class scim : public Scim {
     ScimResponse response =
         Request("GET", "/oauth/clients/" + base::PathEscape(clientID), std::nullopt, {});
     if (response.status == 404) return std::optional<Client>();
-    if (response.error) return *response.error;
+    if (!response.error.ok()) return base::Error{response.error.error()};
     return std::optional<Client>(ClientFromJson(ParseOrNull(response.body)));
   }
 
@@ -48,7 +48,7 @@ class scim : public Scim {
                                                               std::int64_t count) override {
     ScimResponse response =
         Request("GET", "/oauth/clients" + PagingQuery(start, count), std::nullopt, {});
-    if (response.error) return *response.error;
+    if (!response.error.ok()) return base::Error{response.error.error()};
     return ClientResourcesFromJson(ParseOrNull(response.body)).Clients;
   }
 
@@ -56,7 +56,7 @@ class scim : public Scim {
     ScimResponse response = Request(
         "GET", "/Users?filter=" + base::QueryEscape(UserNameFilter(userName)), std::nullopt, {});
     if (response.status == 404) return std::optional<User>();
-    if (response.error) return *response.error;
+    if (!response.error.ok()) return base::Error{response.error.error()};
     auto users = UserResourcesFromJson(ParseOrNull(response.body)).Users;
     if (!users || users->size() != 1) return std::optional<User>();
     return std::optional<User>(std::move(users->front()));
@@ -65,7 +65,7 @@ class scim : public Scim {
   base::Result<std::optional<std::vector<User>>> GetUsers(std::int64_t start,
                                                           std::int64_t count) override {
     ScimResponse response = Request("GET", "/Users" + PagingQuery(start, count), std::nullopt, {});
-    if (response.error) return *response.error;
+    if (!response.error.ok()) return base::Error{response.error.error()};
     return UserResourcesFromJson(ParseOrNull(response.body)).Users;
   }
 

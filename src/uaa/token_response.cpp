@@ -13,7 +13,7 @@ bool TokenResponse::IsPresent() const {
 bool TokenResponse::IsValid() const {
   if (!IsPresent()) return false;
   auto claims = TokenClaimsFactory->New(Access);
-  return claims.ok() && !claims->IsValid();
+  return claims.ok() && claims->IsValid().ok();
 }
 
 std::string TokenResponse::GetAccessToken() const {

@@ -88,7 +88,7 @@ std::optional<std::vector<Target>> DecodeTargets(std::string_view text) {
   if (value->is_null()) return targets;
   if (!value->is_array()) return std::nullopt;
   for (const Json& element : *value) {
-    if (decodeTarget(element, targets.emplace_back())) return std::nullopt;
+    if (!decodeTarget(element, targets.emplace_back()).ok()) return std::nullopt;
   }
   return targets;
 }

@@ -75,7 +75,7 @@ int Usage() {
 }
 
 int Done(const base::Status& status) {
-  if (status) return Fail(status->text);
+  if (!status.ok()) return Fail(status.error());
   std::cout << "ok\n";
   return 0;
 }
@@ -124,7 +124,7 @@ int PrintClaims(const std::string& token) {
   out["aud"] = claims->Audience;
   out["nbf"] = claims->NotBefore;
   auto valid = claims->IsValid();
-  out["valid"] = valid ? valid->text : "ok";
+  out["valid"] = valid.ok() ? "ok" : valid.error();
   std::cout << json::Encode(out) << "\n";
   return 0;
 }
@@ -200,7 +200,7 @@ int RunScim(const Options& options, const std::string& operation, const std::str
     }
     uaa::ScimResponse response = scim.Request(args[0], args[1], body, headers);
     std::cout << "status: " << response.status << "\nbody: " << response.body << "\n";
-    if (response.error) return Fail(response.error->text);
+    if (!response.error.ok()) return Fail(response.error.error());
     return 0;
   }
   return Usage();

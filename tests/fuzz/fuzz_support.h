@@ -120,7 +120,7 @@ inline const std::filesystem::path& ScratchDir() {
 inline std::string WriteScratchFile(const std::string& path, std::string_view content) {
   std::filesystem::path full = ScratchDir() / path;
   std::filesystem::create_directories(full.parent_path());
-  if (base::WriteWholeFile(full.string(), std::string(content))) {
+  if (!base::WriteWholeFile(full.string(), std::string(content)).ok()) {
     Violated("a scratch file cannot be written");
   }
   return full.string();

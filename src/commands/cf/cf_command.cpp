@@ -32,7 +32,7 @@ cli::StepResult Action(cli::Context& context) {
     }
     words.push_back(word);
   }
-  if (global::Sh->Interactive()->Command("cf", words)->Run()) return cli::ExitError{"", 1};
+  if (!global::Sh->Interactive()->Command("cf", words)->Run().ok()) return cli::ExitError{"", 1};
   // A successful run may have made a cached list stale.
   if (!context.Args().empty()) {
     const CommandMetadata* metadata = CfCommandLookup(context.Args().front());

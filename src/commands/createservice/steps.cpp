@@ -168,7 +168,7 @@ void CreateOrUpdateClient(const OAuthClient& client, const cf::Item& uaaInstance
   record.Authorities.insert(record.Authorities.end(), authorities.begin(), authorities.end());
   base::Status error =
       client.existing ? client.scim->PutClient(record) : client.scim->CreateClient(record);
-  if (error) global::UI->Failed("%s", error->text);
+  if (!error.ok()) global::UI->Failed("%s", error.error());
   global::UI->Ok();
 }
 

@@ -109,7 +109,7 @@ class serviceInfo : public ServiceInfoInterface {
         "/v2/service_bindings",
         base::Sprintf("{\"service_instance_guid\":\"%s\",\"app_guid\":\"%s\"}", instance.GUID,
                       app->GUID));
-    if (error) {
+    if (!error.ok()) {
       shell::DeferredInterrupts::ThrowIfInterrupted();
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }

@@ -52,7 +52,7 @@ cli::StepResult Login(cli::Context& context) {
   if (context.Bool("skip-ssl-validation")) args.push_back("--skip-ssl-validation");
   if (context.Bool("sso")) args.push_back("--sso");
 
-  if (global::Sh->Interactive()->Command("cf", args)->Run()) {
+  if (!global::Sh->Interactive()->Command("cf", args)->Run().ok()) {
     global::UI->Failed("Error while logging user in");
   }
   return std::nullopt;

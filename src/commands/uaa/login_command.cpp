@@ -62,7 +62,7 @@ cli::StepResult Login(cli::Context& context) {
   // The server is probed before anything secret is asked for.
   auto info = lib::InfoClientFactory->New(url, skipSsl, caCert);
   if (!info) ui.Failed("%s", info.error());
-  if (base::Status probe = (*info)->Server()) ui.Failed("%s", probe->text);
+  if (base::Status probe = (*info)->Server(); !probe.ok()) ui.Failed("%s", probe.error());
 
   std::vector<std::string> scopes = Scopes(context.String("scope"));
   std::string secret = SecretFrom(context, "secret", "Client Secret");

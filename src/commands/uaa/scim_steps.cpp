@@ -76,7 +76,7 @@ std::int64_t ReadNumber(const std::string& value) {
 }
 
 void FailOn(const base::Status& status) {
-  if (status) global::UI->Failed("%s", status->text);
+  if (!status.ok()) global::UI->Failed("%s", status.error());
 }
 
 void SayJson(const json::OrderedJson& value) {

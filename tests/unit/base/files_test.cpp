@@ -35,7 +35,7 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNothingBeside) {
   std::string path = (dir_ / "uaac.json").string();
   for (const std::string& content : {std::string("[]"), std::string(3 << 20, 'x'), std::string()}) {
-    ASSERT_EQ(WriteWholeFile(path, content), std::nullopt);
+    ASSERT_TRUE(WriteWholeFile(path, content).ok());
     EXPECT_EQ(ReadWholeFile(path), content);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -47,12 +47,12 @@ TEST_F(FilesTest, WriteReplacesTheFileWholeAndLeavesNothingBeside) {
 TEST_F(FilesTest, AFailedWriteLeavesWhatWasThere) {
   fs::create_directories(dir_ / "taken" / "inside");
   auto error = WriteWholeFile((dir_ / "taken").string(), "new");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->text.find("cannot write"), std::string::npos) << error->text;
+  ASSERT_FALSE(error.ok());
+  EXPECT_NE(error.error().find("cannot write"), std::string::npos) << error.error();
   EXPECT_TRUE(fs::is_directory(dir_ / "taken" / "inside"));
   EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
 
-  EXPECT_TRUE(WriteWholeFile((dir_ / "missing" / "file").string(), "x").has_value());
+  EXPECT_FALSE(WriteWholeFile((dir_ / "missing" / "file").string(), "x").ok());
   EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
 }
 

@@ -146,7 +146,7 @@ class FakeCurl : public CurlInterface {
     return std::nullopt;
   }
   base::Result<Item> PostItem(const std::string& path, const std::string&) override {
-    return *unexpected(path);
+    return unexpected(path);
   }
   std::pair<CurlResource, base::Status> PostResource(const std::string& path,
                                                      const std::string&) override {
@@ -154,7 +154,7 @@ class FakeCurl : public CurlInterface {
   }
 
  private:
-  base::Status unexpected(const std::string& path) {
+  base::Error unexpected(const std::string& path) {
     ADD_FAILURE() << "FakeCurl: unexpected call for \"" << path << "\"";
     return base::Error{"unexpected"};
   }

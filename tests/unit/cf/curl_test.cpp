@@ -36,7 +36,7 @@ TEST_F(CurlTest, RunsCfCurlWithTraceOff) {
   Curl->GetItems("/v2/organizations");
   Curl->GetItem("/v2/spaces/s");
   Curl->PostItem("/v2/apps", R"({"name":"x","memory": 1})");
-  Curl->Delete("/v2/apps/a");
+  (void)Curl->Delete("/v2/apps/a");
 
   const auto& calls = sh_.commands();
   ASSERT_EQ(calls.size(), 4u);
@@ -74,7 +74,7 @@ TEST_F(CurlTest, PostsTheBodyThroughAPrivateFileRemovedAfterTheCall) {
     EXPECT_EQ(seen, R"({"adminClientSecret":"s'3\"cret"})");
     EXPECT_EQ(mode, 0600u);
     EXPECT_FALSE(std::filesystem::exists(file)) << file;
-    EXPECT_EQ(error.has_value(), fails);
+    EXPECT_EQ(!error.ok(), fails);
   }
 }
 
@@ -183,8 +183,8 @@ TEST_F(CurlTest, PostReportsEachKindOfError) {
   sh_.PushOutput(R"({"code":60002,"description":"The service instance name is taken: x",
                      "error_code":"CF-ServiceInstanceNameTaken"})");
   auto [refused, refusal] = Curl->PostResource("/v2/service_instances", "{}");
-  ASSERT_TRUE(refusal.has_value());
-  EXPECT_EQ(refusal->text, "The service instance name is taken: x");
+  ASSERT_FALSE(refusal.ok());
+  EXPECT_EQ(refusal.error(), "The service instance name is taken: x");
   EXPECT_EQ(refused.ErrorCode, "CF-ServiceInstanceNameTaken");
 
   sh_.PushOutput(R"({"error_code":"CF-X","description":"no"})");
@@ -194,8 +194,8 @@ TEST_F(CurlTest, PostReportsEachKindOfError) {
 
   sh_.PushError("exit status 1");
   auto [_, runError] = Curl->PostResource("/v2/apps", "{}");
-  ASSERT_TRUE(runError.has_value());
-  EXPECT_EQ(runError->text, "exit status 1");
+  ASSERT_FALSE(runError.ok());
+  EXPECT_EQ(runError.error(), "exit status 1");
 
   // Output that is not JSON, or JSON that no value holds (a number beyond a
   // double, nesting too deep to copy), is the decoder's error even when cf
@@ -206,9 +206,10 @@ TEST_F(CurlTest, PostReportsEachKindOfError) {
         std::string(R"({"entity":{"credentials":{"a":1e999}}})"), deep}) {
     sh_.PushOutput(output);
     auto [resource, decodeError] = Curl->PostResource("/v2/apps", "{}");
-    ASSERT_TRUE(decodeError.has_value()) << output.substr(0, 50);
-    EXPECT_FALSE(decodeError->text.empty());
-    EXPECT_EQ(decodeError->text.find("[json.exception"), std::string::npos) << decodeError->text;
+    ASSERT_FALSE(decodeError.ok()) << output.substr(0, 50);
+    EXPECT_FALSE(decodeError.error().empty());
+    EXPECT_EQ(decodeError.error().find("[json.exception"), std::string::npos)
+        << decodeError.error();
   }
 }
 
@@ -233,7 +234,7 @@ TEST_F(CurlTest, PostKeepsWhatDecodedBeforeAFault) {
   for (const auto& c : cases) {
     sh_.PushOutput(c.output);
     auto [resource, error] = Curl->PostResource("/v2/apps", "{}");
-    EXPECT_EQ(error.has_value(), c.fails) << c.output;
+    EXPECT_EQ(!error.ok(), c.fails) << c.output;
     EXPECT_EQ(resource.Metadata.GUID, c.guid) << c.output;
     EXPECT_EQ(resource.Entity.Name, c.name) << c.output;
   }
@@ -241,11 +242,11 @@ TEST_F(CurlTest, PostKeepsWhatDecodedBeforeAFault) {
 
 TEST_F(CurlTest, DeleteLooksOnlyAtTheRun) {
   sh_.PushOutput(R"({"error_code":"CF-AppNotFound","description":"gone"})");
-  EXPECT_EQ(Curl->Delete("/v2/apps/a"), std::nullopt);
+  EXPECT_TRUE(Curl->Delete("/v2/apps/a").ok());
   sh_.PushError("exit status 1");
   auto error = Curl->Delete("/v2/apps/a");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->text, "exit status 1");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error(), "exit status 1");
 }
 
 }  // namespace

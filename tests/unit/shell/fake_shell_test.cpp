@@ -11,14 +11,12 @@ TEST(FakeShellTest, RecordsEveryCommandOfEveryRun) {
   sh.PushError("exit status 1");
 
   nlohmann::json target;
-  EXPECT_FALSE(sh.SetEnv("CF_TRACE", "false")
-                   ->Command("cf", {"curl", "/v2/apps"})
-                   ->Unmarshal(target)
-                   .has_value());
+  EXPECT_TRUE(
+      sh.SetEnv("CF_TRACE", "false")->Command("cf", {"curl", "/v2/apps"})->Unmarshal(target).ok());
   EXPECT_EQ(target["total_results"], 1);
   auto failed = sh.Interactive()->Echo("input")->Command("cf", {"login"})->Run();
-  ASSERT_TRUE(failed.has_value());
-  EXPECT_EQ(failed->text, "exit status 1");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "exit status 1");
 
   ASSERT_EQ(sh.commands().size(), 2u);
   const FakeShell::Call& query = sh.commands()[0];
@@ -43,7 +41,7 @@ TEST(FakeShellTest, HandlerAnswersByArguments) {
   EXPECT_EQ(*output, "cf version 8\n");
   EXPECT_FALSE(sh.Command("cf", {"other"})->Output().ok());
   // The bare value runs nothing and records nothing.
-  EXPECT_FALSE(sh.Run().has_value());
+  EXPECT_TRUE(sh.Run().ok());
   EXPECT_EQ(sh.Lines(), (std::vector<std::string>{"cf version", "cf other"}));
 }
 

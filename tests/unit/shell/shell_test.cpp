@@ -132,46 +132,46 @@ TEST_F(ShellTest, RelativePathEntriesAreNotSearched) {
   fs::current_path(dir_);
   auto result = NewGoShell()->SetEnv("PATH", ":.:/usr/bin:/bin")->Command("local-tool", {})->Run();
   fs::current_path(before);
-  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result.ok());
 }
 
 TEST_F(ShellTest, MissingProgramIsAStartErrorAndNothingStarts) {
   auto result = NewGoShell()->Command("zorvit-no-such-program", {})->Run();
-  ASSERT_TRUE(result.has_value());
-  EXPECT_NE(result->text.find("zorvit-no-such-program"), std::string::npos) << result->text;
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("zorvit-no-such-program"), std::string::npos) << result.error();
 
   fs::path marker = dir_ / "marker";
   result = Sh("touch " + marker.string())->Command("zorvit-no-such-program", {})->Run();
-  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result.ok());
   EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST_F(ShellTest, MissingProgramHintIsWrittenOnceOnStandardError) {
   auto sh = NewGoShell({{"zorvit-no-such-program", "zorvit-no-such-program: get it here"}});
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(sh->Command("zorvit-no-such-program", {})->Run().has_value());
+  EXPECT_FALSE(sh->Command("zorvit-no-such-program", {})->Run().ok());
   EXPECT_FALSE(sh->New()->Command("zorvit-no-such-program", {"x"})->Output().ok());
-  EXPECT_TRUE(sh->Interactive()->Command("zorvit-no-such-program", {})->Run().has_value());
+  EXPECT_FALSE(sh->Interactive()->Command("zorvit-no-such-program", {})->Run().ok());
   // A program without a hint, or one that runs and fails, adds nothing.
-  EXPECT_TRUE(sh->Command("zorvit-other-missing-program", {})->Run().has_value());
-  EXPECT_TRUE(sh->Command("false", {})->Run().has_value());
+  EXPECT_FALSE(sh->Command("zorvit-other-missing-program", {})->Run().ok());
+  EXPECT_FALSE(sh->Command("false", {})->Run().ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zorvit-no-such-program: get it here\n");
 }
 
 TEST_F(ShellTest, ProgramThatCannotBeExecutedIsAStartError) {
   WriteScript("not-executable", "echo no", 0644);
   auto result = NewGoShell()->Command((dir_ / "not-executable").string(), {})->Run();
-  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result.ok());
   // In a pipeline the programs already started are still waited for (TearDown checks).
   result = Sh("echo x")->Command((dir_ / "not-executable").string(), {})->Run();
-  ASSERT_TRUE(result.has_value());
+  ASSERT_FALSE(result.ok());
 }
 
 TEST_F(ShellTest, ExitStatusIsAnError) {
   auto result = Sh("exit 3")->Run();
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->text, "exit status 3");
-  EXPECT_FALSE(Sh("exit 0")->Run().has_value());
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "exit status 3");
+  EXPECT_TRUE(Sh("exit 0")->Run().ok());
   EXPECT_FALSE(Sh("exit 4")->Output().ok());
 }
 
@@ -197,7 +197,7 @@ TEST_F(ShellTest, StandardErrorIsNotCaptured) {
 
 TEST_F(ShellTest, Unmarshal) {
   nlohmann::json target;
-  EXPECT_FALSE(Sh("printf '{\"Name\":\"x\",\"n\":[1]} and more'")->Unmarshal(target).has_value());
+  EXPECT_TRUE(Sh("printf '{\"Name\":\"x\",\"n\":[1]} and more'")->Unmarshal(target).ok());
   EXPECT_EQ(target, nlohmann::json::parse(R"({"Name":"x","n":[1]})"));
 
   struct Case {
@@ -210,7 +210,7 @@ TEST_F(ShellTest, Unmarshal) {
   };
   for (const Case& c : failing) {
     nlohmann::json kept = "untouched";
-    EXPECT_TRUE(Sh(c.script)->Unmarshal(kept).has_value()) << c.name;
+    EXPECT_FALSE(Sh(c.script)->Unmarshal(kept).ok()) << c.name;
     EXPECT_EQ(kept, "untouched") << c.name;
   }
 }
@@ -225,8 +225,8 @@ TEST_F(ShellTest, PipelineConnectsTheCommands) {
   EXPECT_EQ(*output, "a\nb\n");
 
   // The last program decides the outcome.
-  EXPECT_FALSE(Sh("exit 1")->Command("cat", {})->Run().has_value());
-  EXPECT_TRUE(NewGoShell()->Command("true", {})->Command("false", {})->Run().has_value());
+  EXPECT_TRUE(Sh("exit 1")->Command("cat", {})->Run().ok());
+  EXPECT_FALSE(NewGoShell()->Command("true", {})->Command("false", {})->Run().ok());
 }
 
 TEST_F(ShellTest, CommandAfterARunStartsANewCommandList) {
@@ -255,7 +255,7 @@ TEST_F(ShellTest, InputIsEmptyByDefaultAndEchoFeedsIt) {
   EXPECT_EQ(*output, big);
 
   // A child that never reads its input neither blocks nor kills the run.
-  EXPECT_FALSE(NewGoShell()->Echo(big)->Command("true", {})->Run().has_value());
+  EXPECT_TRUE(NewGoShell()->Echo(big)->Command("true", {})->Run().ok());
 }
 
 TEST_F(ShellTest, InteractiveChildReadsTheProcessInput) {
@@ -283,12 +283,12 @@ TEST_F(ShellTest, ChildRunsInTheFolderCurrentWhenItWasAdded) {
 
 TEST_F(ShellTest, BareShellRunsNothing) {
   auto bare = NewGoShell();
-  EXPECT_FALSE(bare->Run().has_value());
+  EXPECT_TRUE(bare->Run().ok());
   auto output = bare->Output();
   ASSERT_TRUE(output.ok());
   EXPECT_EQ(*output, "");
   nlohmann::json target = "untouched";
-  EXPECT_FALSE(bare->Unmarshal(target).has_value());
+  EXPECT_TRUE(bare->Unmarshal(target).ok());
   EXPECT_EQ(target, "untouched");
 }
 

@@ -121,14 +121,14 @@ TEST(TokenClaimsTest, Validity) {
     claims.IssuedAt = c.iat;
     claims.NotBefore = c.nbf;
     auto error = claims.IsValidAt(now);
-    EXPECT_EQ(error ? error->text : "", c.want) << c.exp << " " << c.iat << " " << c.nbf;
+    EXPECT_EQ(error.ok() ? "" : error.error(), c.want) << c.exp << " " << c.iat << " " << c.nbf;
   }
   TokenClaims current;
   current.ExpiresAt = static_cast<std::int64_t>(std::time(nullptr)) + 60;
-  EXPECT_FALSE(current.IsValid());
+  EXPECT_TRUE(current.IsValid().ok());
   current.IssuedAt = current.ExpiresAt;
-  ASSERT_TRUE(current.IsValid());
-  EXPECT_EQ(current.IsValid()->text, "Token used before issued");
+  ASSERT_FALSE(current.IsValid().ok());
+  EXPECT_EQ(current.IsValid().error(), "Token used before issued");
 }
 
 }  // namespace
