@@ -34,7 +34,7 @@ RunTrace::RunTrace(const std::vector<CommandSpec>& commands) {
 void RunTrace::Finish(const PipelineOutcome& outcome, const std::string* capture) {
   if (!entry_) return;
   trace::AddChildNote(*entry_);
-  entry_->Line(outcome.status ? outcome.status->text : std::string("exit status 0"));
+  entry_->Line(outcome.status.ok() ? std::string("exit status 0") : outcome.status.error());
   if (capture) entry_->Body("output", "", *capture);
   entry_->Write();
 }

@@ -14,7 +14,8 @@ class apiClient : public ApiClient {
   base::Result<HttpResponse> Send(const std::string& method, const std::string& path,
                                   const Headers& headers,
                                   const std::optional<std::string>& body) override {
-    if (base::Status refused = CheckApiPath(path)) return *refused;
+    if (base::Status refused = CheckApiPath(path); !refused.ok())
+      return base::Error{refused.error()};
     HttpRequest request{method, target_ + path, {}, body};
     for (const auto& header : headers) {
       if (!base::EqualFold(header.first, "Authorization")) request.headers.push_back(header);

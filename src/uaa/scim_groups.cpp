@@ -25,7 +25,7 @@ base::Result<MemberChange> MembershipAnswer(const ScimResponse& response, int al
       return MemberChange::kAlreadySo;
     }
   }
-  if (response.error) return *response.error;
+  if (!response.error.ok()) return base::Error{response.error.error()};
   return MemberChange::kChanged;
 }
 
@@ -35,7 +35,7 @@ base::Result<std::optional<std::vector<Group>>> GetGroups(Scim& scim, std::int64
                                                           std::int64_t count) {
   ScimResponse response =
       scim.Request("GET", kGroups + PagingQuery(start, count), std::nullopt, {});
-  if (response.error) return *response.error;
+  if (!response.error.ok()) return base::Error{response.error.error()};
   return ReadGroups(response.body).Groups;
 }
 
@@ -44,7 +44,7 @@ base::Result<std::optional<Group>> GetGroup(Scim& scim, const std::string& displ
       "GET", kGroups + ("?filter=" + base::QueryEscape(EqualsFilter("displayName", displayName))),
       std::nullopt, {});
   if (response.status == 404) return std::optional<Group>();
-  if (response.error) return *response.error;
+  if (!response.error.ok()) return base::Error{response.error.error()};
   auto groups = ReadGroups(response.body).Groups;
   if (!groups || groups->size() != 1) return std::optional<Group>();
   return std::optional<Group>(std::move(groups->front()));

@@ -22,7 +22,7 @@ constexpr const char* kUnableToGetInfo = "Unable to get info for service instanc
 // this process nor the `cf` run is stopped half-way. True when it went.
 bool deleteHeld(const std::string& path) {
   shell::HeldInterrupts held;
-  return !cf::Curl->Delete(path);
+  return cf::Curl->Delete(path).ok();
 }
 
 // A leftover is not worth failing a command that has its answer, but the
