@@ -4,9 +4,9 @@
 
 #include "base/files.h"
 #include "cf/caches.h"
-#include "cf/record_decoder.h"
 #include "global/global.h"
 #include "json/json.h"
+#include "json/record_decoder.h"
 
 namespace zorvit::cf {
 namespace {
@@ -26,12 +26,12 @@ std::string configPath() {
 Stored decode(const std::string& text) {
   json::Json value = json::Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return {false, std::nullopt};
-  RecordDecoder decoder(value, "the cache configuration");
+  json::RecordDecoder decoder(value, "the cache configuration");
   const json::Json* member = decoder.Find("timeouts");
   if (!decoder.Error().ok() || (member && !member->is_object())) return {false, std::nullopt};
   if (!member) return {};
   Timeouts timeouts;
-  RecordDecoder entries(*member, "\"timeouts\"");
+  json::RecordDecoder entries(*member, "\"timeouts\"");
   for (const auto& entry : member->items()) {
     std::int64_t seconds = 0;
     entries.Integer(entry.key(), seconds);

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/files.h"
-#include "cf/record_decoder.h"
 #include "global/global.h"
+#include "json/record_decoder.h"
 #include "trace/redact.h"
 #include "trace/trace.h"
 
@@ -32,17 +32,17 @@ bool holdsInfinity(const Json& value) {
 
 // Fills `resource` from `value` as far as it decodes; the first fault, if any.
 base::Status decodeInto(const Json& value, CurlResource& resource) {
-  RecordDecoder top(value, "a resource");
+  json::RecordDecoder top(value, "a resource");
   top.Text("error_code", resource.ErrorCode);
   top.Text("description", resource.ErrorDescription);
   if (const Json* metadata = top.Find("metadata")) {
-    RecordDecoder decoder(*metadata, "\"metadata\"");
+    json::RecordDecoder decoder(*metadata, "\"metadata\"");
     decoder.Text("guid", resource.Metadata.GUID);
     decoder.Text("url", resource.Metadata.URL);
     top.Fail(decoder.Error());
   }
   if (const Json* entity = top.Find("entity")) {
-    RecordDecoder decoder(*entity, "\"entity\"");
+    json::RecordDecoder decoder(*entity, "\"entity\"");
     decoder.Text("name", resource.Entity.Name);
     decoder.Text("label", resource.Entity.Label);
     decoder.Text("service_url", resource.Entity.ServiceURL);
@@ -73,7 +73,7 @@ base::Result<CurlResource> decodeResource(const Json& value) {
 
 base::Result<CurlResponse> decodeResponse(const Json& value) {
   CurlResponse response;
-  RecordDecoder top(value, "a list");
+  json::RecordDecoder top(value, "a list");
   top.Text("error_code", response.ErrorCode);
   top.Text("description", response.ErrorDescription);
   top.Integer("total_results", response.TotalResults);

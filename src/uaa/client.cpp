@@ -1,8 +1,12 @@
 #include "uaa/client.h"
 
-#include "uaa/record_json.h"
+#include "json/record_json.h"
 
 namespace zorvit::uaa {
+
+using json::PutInteger;
+using json::PutText;
+using json::PutTextList;
 
 json::OrderedJson ToJson(const Client& client) {
   json::OrderedJson out = json::OrderedJson::object();

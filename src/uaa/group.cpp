@@ -1,9 +1,12 @@
 #include "uaa/group.h"
 
 #include "json/carried_members.h"
-#include "uaa/record_json.h"
+#include "json/record_json.h"
 
 namespace zorvit::uaa {
+
+using json::PutText;
+
 namespace {
 
 GroupMember MemberFromJson(const json::OrderedJson& value) {

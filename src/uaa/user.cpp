@@ -1,8 +1,14 @@
 #include "uaa/user.h"
 
-#include "uaa/record_json.h"
+#include "json/record_json.h"
 
 namespace zorvit::uaa {
+
+using json::PutBool;
+using json::PutInteger;
+using json::PutText;
+using json::PutTextList;
+
 namespace {
 
 // Which members an encoding writes: the modeled ones only (as shown), or

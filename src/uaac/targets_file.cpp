@@ -1,8 +1,8 @@
 #include "uaac/targets_file.h"
 
-#include "cf/record_decoder.h"
 #include "json/json.h"
-#include "uaa/record_json.h"
+#include "json/record_decoder.h"
+#include "json/record_json.h"
 
 namespace zorvit::uaac {
 namespace {
@@ -12,25 +12,25 @@ using json::OrderedJson;
 
 OrderedJson encodeContext(const Context& context) {
   OrderedJson out = OrderedJson::object();
-  uaa::PutText(out, "jti", context.ID);
-  uaa::PutText(out, "user_id", context.UserID);
-  uaa::PutText(out, "user_name", context.UserName);
-  uaa::PutText(out, "client_id", context.ClientID);
-  uaa::PutText(out, "access_token", context.Access);
-  uaa::PutText(out, "refresh_token", context.Refresh);
-  uaa::PutText(out, "token_type", context.Type);
-  uaa::PutTextList(out, "scope", context.Scopes);
-  uaa::PutBool(out, "current", context.Current);
+  json::PutText(out, "jti", context.ID);
+  json::PutText(out, "user_id", context.UserID);
+  json::PutText(out, "user_name", context.UserName);
+  json::PutText(out, "client_id", context.ClientID);
+  json::PutText(out, "access_token", context.Access);
+  json::PutText(out, "refresh_token", context.Refresh);
+  json::PutText(out, "token_type", context.Type);
+  json::PutTextList(out, "scope", context.Scopes);
+  json::PutBool(out, "current", context.Current);
   return out;
 }
 
 OrderedJson encodeTarget(const Target& target) {
   OrderedJson out = OrderedJson::object();
-  uaa::PutText(out, "url", target.TargetURL);
-  uaa::PutText(out, "cf_url", target.CfInstanceURL);
-  uaa::PutText(out, "ca_cert", target.CaCertFilePath);
-  uaa::PutBool(out, "skip_ssl_validation", target.SkipSsl);
-  uaa::PutBool(out, "current", target.Current);
+  json::PutText(out, "url", target.TargetURL);
+  json::PutText(out, "cf_url", target.CfInstanceURL);
+  json::PutText(out, "ca_cert", target.CaCertFilePath);
+  json::PutBool(out, "skip_ssl_validation", target.SkipSsl);
+  json::PutBool(out, "current", target.Current);
   if (!target.Contexts.empty()) {
     // std::map keeps the keys in ascending byte order, the order they are written in.
     OrderedJson contexts = OrderedJson::object();
@@ -41,7 +41,7 @@ OrderedJson encodeTarget(const Target& target) {
 }
 
 base::Status decodeContext(const Json& value, Context& context) {
-  cf::RecordDecoder decoder(value, "a context");
+  json::RecordDecoder decoder(value, "a context");
   decoder.Text("jti", context.ID);
   decoder.Text("user_id", context.UserID);
   decoder.Text("user_name", context.UserName);
@@ -55,7 +55,7 @@ base::Status decodeContext(const Json& value, Context& context) {
 }
 
 base::Status decodeTarget(const Json& value, Target& target) {
-  cf::RecordDecoder decoder(value, "a target");
+  json::RecordDecoder decoder(value, "a target");
   decoder.Text("url", target.TargetURL);
   decoder.Text("cf_url", target.CfInstanceURL);
   decoder.Text("ca_cert", target.CaCertFilePath);

@@ -8,7 +8,7 @@
 
 #include "json/json.h"
 
-namespace zorvit::uaa {
+namespace zorvit::json {
 
 inline void PutText(json::OrderedJson& out, const char* key, const std::string& value) {
   if (!value.empty()) out[key] = value;
@@ -27,4 +27,4 @@ inline void PutBool(json::OrderedJson& out, const char* key, bool value) {
   if (value) out[key] = true;
 }
 
-}  // namespace zorvit::uaa
+}  // namespace zorvit::json

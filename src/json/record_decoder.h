@@ -12,7 +12,7 @@
 #include "base/result.h"
 #include "json/json.h"
 
-namespace zorvit::cf {
+namespace zorvit::json {
 
 class RecordDecoder {
  public:
@@ -42,4 +42,4 @@ class RecordDecoder {
   base::Status error_;
 };
 
-}  // namespace zorvit::cf
+}  // namespace zorvit::json

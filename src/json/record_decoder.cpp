@@ -1,11 +1,11 @@
-#include "cf/record_decoder.h"
+#include "json/record_decoder.h"
 
 #include <cstdint>
 #include <utility>
 
 #include "base/format.h"
 
-namespace zorvit::cf {
+namespace zorvit::json {
 
 RecordDecoder::RecordDecoder(const json::Json& value, std::string_view what) : value_(value) {
   if (!value.is_object() && !value.is_null()) {
@@ -80,4 +80,4 @@ void RecordDecoder::Fail(const base::Status& error) {
   if (error_.ok() && !error.ok()) error_ = error;
 }
 
-}  // namespace zorvit::cf
+}  // namespace zorvit::json
