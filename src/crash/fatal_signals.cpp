@@ -87,7 +87,9 @@ struct FrameList {
 _Unwind_Reason_Code addFrame(struct _Unwind_Context* context, void* list) {
   auto* frames = static_cast<FrameList*>(list);
   if (frames->count >= kMaxFrames) return _URC_END_OF_STACK;
-  frames->frames[frames->count++] = reinterpret_cast<void*>(_Unwind_GetIP(context));
+  // The unwinder hands an address as an integer; the report prints it, never calls it.
+  frames->frames[frames->count++] =
+      reinterpret_cast<void*>(_Unwind_GetIP(context));  // NOLINT(performance-no-int-to-ptr)
   return _URC_NO_REASON;
 }
 
