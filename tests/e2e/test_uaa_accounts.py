@@ -176,15 +176,9 @@ class AccountsTest(UaaScimTestCase):
                 self.assertEqual([m for m, _, _ in self.scim_requests()], ["GET"])
 
     def test_argument_check(self):
-        for family, words in (("client", ["secret"]), ("client", ["secret", "a", "b"]),
-                              ("user", ["password"]), ("user", ["activate", "a", "b"]),
-                              ("user", ["deactivate"]), ("user", ["unlock"])):
-            with self.subTest(words=words):
-                help_text = self.zorvit("uaa", family, words[0], "--help").stdout
-                run = self.zorvit("uaa", family, *words)
-                self.assertEqual((run.stdout, run.stderr, run.status),
-                                 ("Incorrect Usage\n\n" + help_text, "Incorrect Usage\n", 1))
-        self.assertEqual(self.server.requests, [])
+        self.assert_usage_errors((
+            ("client", ["secret"]), ("client", ["secret", "a", "b"]), ("user", ["password"]),
+            ("user", ["activate", "a", "b"]), ("user", ["deactivate"]), ("user", ["unlock"])))
 
     def test_without_a_current_target_or_context_nothing_is_asked(self):
         context = {"admin": {"client_id": "admin", "access_token": "t", "current": False}}

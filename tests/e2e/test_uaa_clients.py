@@ -267,15 +267,9 @@ class ClientsTest(UaaScimTestCase):
                 self.assertEqual((run.stdout, run.status), (f"FAILED\n{message}\n", 1))
 
     def test_argument_check(self):
-        for words in (["create"], ["create", "a", "b"], ["get"], ["update", "a", "b"],
-                      ["delete"], ["d", "a", "b"]):
-            with self.subTest(words=words):
-                help_text = self.zorvit("uaa", "client", words[0], "--help").stdout
-                run = self.zorvit("uaa", "client", *words)
-                self.assertEqual((run.stdout, run.stderr, run.status),
-                                 ("Incorrect Usage\n\n" + help_text, "Incorrect Usage\n", 1))
-        self.assertEqual(self.server.requests, [])
-        self.assertEqual(self.cf_args(), [])
+        self.assert_usage_errors(("client", words) for words in (
+            ["create"], ["create", "a", "b"], ["get"], ["update", "a", "b"], ["delete"],
+            ["d", "a", "b"]))
 
     def test_without_a_current_target_or_context(self):
         cases = [

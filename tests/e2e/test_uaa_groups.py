@@ -4,7 +4,7 @@ uaac.json."""
 import json
 import unittest
 
-from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented
+from uaa_scim_fixture import UaaScimTestCase, indented
 
 # A zone scope as a zorvit-asset instance's credentials name it.
 ZONE = "asset.zones.1.user"
@@ -209,31 +209,14 @@ class GroupsTest(UaaScimTestCase):
                     self.assertEqual((run.stdout, run.status), (f"FAILED\n{message}\n", 1))
 
     def test_argument_check(self):
-        for words in (["create"], ["create", "a", "b"], ["get"], ["g", "a", "b"], ["delete"],
-                      ["add-member"], ["add-member", ZONE], ["remove-member", ZONE]):
-            with self.subTest(words=words):
-                help_text = self.zorvit("uaa", "group", words[0], "--help").stdout
-                run = self.zorvit("uaa", "group", *words)
-                self.assertEqual((run.stdout, run.stderr, run.status),
-                                 ("Incorrect Usage\n\n" + help_text, "Incorrect Usage\n", 1))
-        self.assertEqual(self.server.requests, [])
-        self.assertEqual(self.cf_args(), [])
+        self.assert_usage_errors(("group", words) for words in (
+            ["create"], ["create", "a", "b"], ["get"], ["g", "a", "b"], ["delete"],
+            ["add-member"], ["add-member", ZONE], ["remove-member", ZONE]))
 
     def test_without_a_current_target_or_context(self):
-        context = {"admin": {"client_id": "admin", "access_token": "t", "current": False}}
-        for targets, message in ((None, NO_TARGET), ([self.target(contexts=context)], NO_CONTEXT)):
-            with self.subTest(message=message):
-                if targets is None:
-                    (self.home / ".zorvit" / "uaac.json").unlink()
-                else:
-                    self.write_targets(targets)
-                for words in (["groups"], ["group", "create", "x"], ["group", "get", "x"],
-                              ["group", "delete", "x"], ["group", "add-member", "x", "alice"],
-                              ["group", "remove-member", "x", "alice"]):
-                    run = self.zorvit("uaa", *words)
-                    self.assertEqual((run.stdout, run.stderr, run.status),
-                                     (f"FAILED\n{message}\n", "", 1), words)
-        self.assertEqual(self.server.requests, [])
+        self.assert_need_a_current_context((
+            ["groups"], ["group", "create", "x"], ["group", "get", "x"], ["group", "delete", "x"],
+            ["group", "add-member", "x", "alice"], ["group", "remove-member", "x", "alice"]))
 
     def test_help_and_completion(self):
         run = self.zorvit("uaa", "group", "--help")

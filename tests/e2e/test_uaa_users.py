@@ -4,7 +4,7 @@ import json
 import unittest
 
 from harness import plain
-from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase, indented
+from uaa_scim_fixture import UaaScimTestCase, indented
 
 CREATED = "2026-01-01T00:00:00.000Z"
 MODIFIED = "2026-01-02T00:00:00.000Z"
@@ -231,30 +231,14 @@ class UsersTest(UaaScimTestCase):
                     self.assertEqual((run.stdout, run.status), (f"FAILED\n{message}\n", 1))
 
     def test_argument_check(self):
-        for words in (["create"], ["create", "a", "b"], ["get"], ["update", "a", "b"],
-                      ["delete"], ["d", "a", "b"]):
-            with self.subTest(words=words):
-                help_text = self.zorvit("uaa", "user", words[0], "--help").stdout
-                run = self.zorvit("uaa", "user", *words)
-                self.assertEqual((run.stdout, run.stderr, run.status),
-                                 ("Incorrect Usage\n\n" + help_text, "Incorrect Usage\n", 1))
-        self.assertEqual(self.server.requests, [])
-        self.assertEqual(self.cf_args(), [])
+        self.assert_usage_errors(("user", words) for words in (
+            ["create"], ["create", "a", "b"], ["get"], ["update", "a", "b"], ["delete"],
+            ["d", "a", "b"]))
 
     def test_without_a_current_target_or_context(self):
-        context = {"admin": {"client_id": "admin", "access_token": "t", "current": False}}
-        for targets, message in ((None, NO_TARGET), ([self.target(contexts=context)], NO_CONTEXT)):
-            with self.subTest(message=message):
-                if targets is None:
-                    (self.home / ".zorvit" / "uaac.json").unlink()
-                else:
-                    self.write_targets(targets)
-                for words in (["users"], ["user", "create", "x"], ["user", "get", "x"],
-                              ["user", "update", "x"], ["user", "delete", "x"]):
-                    run = self.zorvit("uaa", *words)
-                    self.assertEqual((run.stdout, run.stderr, run.status),
-                                     (f"FAILED\n{message}\n", "", 1), words)
-        self.assertEqual(self.server.requests, [])
+        self.assert_need_a_current_context((
+            ["users"], ["user", "create", "x"], ["user", "get", "x"], ["user", "update", "x"],
+            ["user", "delete", "x"]))
 
     def test_completion(self):
         cases = [

@@ -37,6 +37,36 @@ class UaaScimTestCase(harness.ZorvitTestCase):
         self.token = self.server.issue_token("admin", scopes=ADMIN_SCOPES)
         self.write_targets()
 
+    # --- checks shared by the command families -----------------------------------
+
+    def assert_usage_errors(self, cases):
+        """Each (family, words) run ends with "Incorrect Usage" and the
+        subcommand's help, and nothing reaches the UAA or cf."""
+        for family, words in cases:
+            with self.subTest(words=words):
+                help_text = self.zorvit("uaa", family, words[0], "--help").stdout
+                run = self.zorvit("uaa", family, *words)
+                self.assertEqual((run.stdout, run.stderr, run.status),
+                                 ("Incorrect Usage\n\n" + help_text, "Incorrect Usage\n", 1))
+        self.assertEqual(self.server.requests, [])
+        self.assertEqual(self.cf_args(), [])
+
+    def assert_need_a_current_context(self, commands):
+        """Without uaac.json, and with a target but no current context, each
+        command fails with the log-in hint and sends nothing."""
+        context = {"admin": {"client_id": "admin", "access_token": "t", "current": False}}
+        for targets, message in ((None, NO_TARGET), ([self.target(contexts=context)], NO_CONTEXT)):
+            with self.subTest(message=message):
+                if targets is None:
+                    (self.home / ".zorvit" / "uaac.json").unlink()
+                else:
+                    self.write_targets(targets)
+                for words in commands:
+                    run = self.zorvit("uaa", *words)
+                    self.assertEqual((run.stdout, run.stderr, run.status),
+                                     (f"FAILED\n{message}\n", "", 1), words)
+        self.assertEqual(self.server.requests, [])
+
     # --- uaac.json --------------------------------------------------------------
 
     def write_targets(self, targets=None):
