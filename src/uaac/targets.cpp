@@ -140,18 +140,21 @@ class targets : public TargetsInterface {
   Context storeRenewal(const uaa::TokenResponse& tr) {
     // GetCurrent found both a moment ago.
     Context* context = FindCurrentContext(*FindCurrentTarget(list_));
-    if (auto claims = uaa::TokenClaimsFactory->New(tr.Access)) {
-      context->ID = claims->ID;
-      context->UserID = claims->UserID;
-      context->UserName = claims->UserName;
-      context->ClientID = claims->ClientID;
-      context->Scopes = claims->Scopes;
-    }
+    if (auto claims = uaa::TokenClaimsFactory->New(tr.Access)) putClaims(*context, *claims);
     context->Access = tr.Access;
     if (!tr.Refresh.empty()) context->Refresh = tr.Refresh;
     context->Type = tr.Type;
     save();
     return *context;
+  }
+
+  // What a context keeps of its token's claims.
+  static void putClaims(Context& context, const uaa::TokenClaims& claims) {
+    context.ID = claims.ID;
+    context.UserID = claims.UserID;
+    context.UserName = claims.UserName;
+    context.ClientID = claims.ClientID;
+    context.Scopes = claims.Scopes;
   }
 
   // Makes the token's context the target's current one, keyed by the token's
@@ -164,11 +167,7 @@ class targets : public TargetsInterface {
     const std::string& key = claims->UserName.empty() ? claims->ClientID : claims->UserName;
     if (key.empty()) return;
     Context& context = target.Contexts[key];
-    context.ID = claims->ID;
-    context.UserID = claims->UserID;
-    context.UserName = claims->UserName;
-    context.ClientID = claims->ClientID;
-    context.Scopes = claims->Scopes;
+    putClaims(context, *claims);
     context.Access = tr.Access;
     context.Refresh = tr.Refresh;
     context.Type = tr.Type;
