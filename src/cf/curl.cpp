@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/format.h"
+#include "base/strings.h"
+#include "cf/cc_paths.h"
+#include "cf/curl_answer.h"
 #include "global/global.h"
 #include "json/record_decoder.h"
 #include "trace/redact.h"
@@ -30,35 +34,70 @@ bool holdsInfinity(const Json& value) {
   return false;
 }
 
+// The object at `key` of `decoder`'s value, read by a decoder of its own
+// whose faults become the outer one's; `read` fills from it.
+template <class Read>
+void nested(json::RecordDecoder& decoder, std::string_view key, Read read) {
+  const Json* value = decoder.Find(key);
+  if (value == nullptr) return;
+  json::RecordDecoder inner(*value, base::Sprintf("%q", std::string(key)));
+  read(inner);
+  decoder.Fail(inner.Error());
+}
+
+// "errors": the first error's title and detail, and every detail.
+void decodeErrors(json::RecordDecoder& top, CurlResource& resource) {
+  const Json* errors = top.Find("errors");
+  if (errors == nullptr) return;
+  if (!errors->is_array()) {
+    top.Fail("errors", "array", *errors);
+    return;
+  }
+  for (const Json& error : *errors) {
+    json::RecordDecoder decoder(error, "an error");
+    std::string title, detail;
+    decoder.Text("title", title);
+    decoder.Text("detail", detail);
+    top.Fail(decoder.Error());
+    if (resource.ErrorDetails.empty()) {
+      // An error without a title still is one: the answer is no resource.
+      resource.ErrorCode = title.empty() ? "CF-Error" : title;
+      resource.ErrorDescription = detail;
+    }
+    resource.ErrorDetails.push_back(std::move(detail));
+  }
+}
+
 // Fills `resource` from `value` as far as it decodes; the first fault, if any.
 base::Status decodeInto(const Json& value, CurlResource& resource) {
   json::RecordDecoder top(value, "a resource");
-  top.Text("error_code", resource.ErrorCode);
-  top.Text("description", resource.ErrorDescription);
-  if (const Json* metadata = top.Find("metadata")) {
-    json::RecordDecoder decoder(*metadata, "\"metadata\"");
-    decoder.Text("guid", resource.Metadata.GUID);
-    decoder.Text("url", resource.Metadata.URL);
-    top.Fail(decoder.Error());
-  }
-  if (const Json* entity = top.Find("entity")) {
-    json::RecordDecoder decoder(*entity, "\"entity\"");
-    decoder.Text("name", resource.Entity.Name);
-    decoder.Text("label", resource.Entity.Label);
-    decoder.Text("service_url", resource.Entity.ServiceURL);
-    decoder.Text("service_plan_url", resource.Entity.ServicePlanURL);
-    if (const Json* credentials = decoder.Find("credentials")) {
-      if (credentials->is_object()) {
-        resource.Entity.Credentials = *credentials;
-        if (holdsInfinity(*credentials)) {
-          decoder.Fail(base::Error{
-              "cannot decode \"credentials\": a number is beyond the range of a double"});
-        }
-      } else {
-        decoder.Fail("credentials", "object", *credentials);
+  decodeErrors(top, resource);
+  top.Text("guid", resource.GUID);
+  top.Text("name", resource.Name);
+  top.Text("state", resource.State);
+  nested(top, "links", [&](json::RecordDecoder& links) {
+    nested(links, "self", [&](json::RecordDecoder& self) {
+      std::string href;
+      self.Text("href", href);
+      resource.URL = PathOfLink(href).value_or("");
+    });
+  });
+  nested(top, "relationships", [&](json::RecordDecoder& relationships) {
+    nested(relationships, "service_plan", [&](json::RecordDecoder& plan) {
+      nested(plan, "data",
+             [&](json::RecordDecoder& data) { data.Text("guid", resource.ServicePlanGUID); });
+    });
+  });
+  if (const Json* credentials = top.Find("credentials")) {
+    if (!credentials->is_object()) {
+      top.Fail("credentials", "object", *credentials);
+    } else {
+      resource.Credentials = *credentials;
+      if (holdsInfinity(*credentials)) {
+        top.Fail(
+            base::Error{"cannot decode \"credentials\": a number is beyond the range of a double"});
       }
     }
-    top.Fail(decoder.Error());
   }
   return top.Error();
 }
@@ -71,14 +110,29 @@ base::Result<CurlResource> decodeResource(const Json& value) {
   return resource;
 }
 
+// An error answer names errors and is no resource (a failed job is one).
+bool isErrorAnswer(const CurlResource& resource) {
+  return !resource.ErrorCode.empty() && resource.GUID.empty();
+}
+
 base::Result<CurlResponse> decodeResponse(const Json& value) {
   CurlResponse response;
   json::RecordDecoder top(value, "a list");
-  top.Text("error_code", response.ErrorCode);
-  top.Text("description", response.ErrorDescription);
-  top.Integer("total_results", response.TotalResults);
-  // Anything but a text ends the paging; it does not spoil the page.
-  response.NextURL = json::String(value, "next_url");
+  CurlResource errors;
+  decodeErrors(top, errors);
+  response.ErrorCode = errors.ErrorCode;
+  response.ErrorDescription = errors.ErrorDescription;
+  std::string next;
+  nested(top, "pagination", [&](json::RecordDecoder& pagination) {
+    pagination.Integer("total_results", response.TotalResults);
+    nested(pagination, "next", [&](json::RecordDecoder& link) { link.Text("href", next); });
+  });
+  if (!next.empty()) {
+    // A next page that is no v3 path cannot be followed: the list is not whole.
+    auto path = PathOfLink(next);
+    if (!path) top.Fail(base::Error{"the next page is no Cloud Controller v3 path"});
+    response.NextURL = path.value_or("");
+  }
   if (const Json* resources = top.Find("resources")) {
     if (!resources->is_array()) {
       top.Fail("resources", "array", *resources);
@@ -124,13 +178,49 @@ std::optional<Json> readJSON(const std::string& path) {
   return value;
 }
 
+// The answer of a write run with `cf curl -i`, decoded: the resource (as far
+// as it decodes) and the first fault of the run, the answer or the Cloud
+// Controller. A 202 names its job in Location; 202 and 204 carry no body.
+std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string>& output) {
+  if (!output) return {CurlResource{}, base::Error{output.error()}};
+  std::optional<CurlAnswer> answer = ParseCurlAnswer(*output);
+  if (!answer)
+    return {CurlResource{}, base::Error{"The Cloud Controller's answer has no HTTP status"}};
+  CurlResource resource;
+  if (answer->Status == 202) {
+    auto job = PathOfLink(answer->Location);
+    if (!job) return {CurlResource{}, base::Error{"The Cloud Controller named no job to follow"}};
+    resource.JobURL = std::move(*job);
+  }
+  if (base::TrimSpace(answer->Body).empty()) {
+    if (answer->Status >= 200 && answer->Status < 300) return {std::move(resource), std::nullopt};
+    return {std::move(resource),
+            base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", answer->Status)}};
+  }
+  base::Result<Json> value = json::ParseOrError(answer->Body);
+  if (!value) return {CurlResource{}, base::Error{value.error()}};
+  // What decoded before a fault is kept: the caller may still use it.
+  if (base::Status decoded = decodeInto(*value, resource); !decoded.ok()) {
+    return {std::move(resource), decoded};
+  }
+  if (!resource.ErrorCode.empty()) {
+    base::Status error = base::Error{resource.ErrorDescription};
+    return {std::move(resource), std::move(error)};
+  }
+  if (answer->Status >= 300) {
+    return {std::move(resource),
+            base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", answer->Status)}};
+  }
+  return {std::move(resource), std::nullopt};
+}
+
 class CurlImpl : public CurlInterface {
  public:
-  base::Status Delete(const std::string& path) override {
+  base::Result<CurlResource> Delete(const std::string& path) override {
     trace::ChildNote note(requestNote("DELETE", path));
-    auto output = cfCurl({"curl", path, "-X", "DELETE"})->Output();
-    if (!output) return base::Error{output.error()};
-    return std::nullopt;
+    auto [resource, error] = writeAnswer(cfCurl({"curl", "-i", path, "-X", "DELETE"})->Output());
+    if (!error.ok()) return base::Error{error.error()};
+    return std::move(resource);
   }
 
   std::optional<Item> GetItem(const std::string& path) override {
@@ -140,8 +230,7 @@ class CurlImpl : public CurlInterface {
   }
 
   Item GetItemFromResource(const CurlResource& resource) override {
-    return Item{resource.Entity.Name.empty() ? resource.Entity.Label : resource.Entity.Name,
-                resource.Metadata.GUID, resource.Metadata.URL};
+    return Item{resource.Name, resource.GUID, resource.URL};
   }
 
   std::optional<ItemList> GetItems(const std::string& path) override {
@@ -157,15 +246,16 @@ class CurlImpl : public CurlInterface {
     auto value = readJSON(path);
     if (!value) return std::nullopt;
     auto resource = decodeResource(*value);
-    if (!resource || !resource->ErrorCode.empty()) return std::nullopt;
+    if (!resource || isErrorAnswer(*resource)) return std::nullopt;
     return std::move(*resource);
   }
 
   std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
     std::optional<std::vector<CurlResource>> all;
     std::set<std::string> seen;
-    // The Cloud Controller answers a list a page at a time (50 by default).
-    for (std::string page = path; !page.empty() && seen.insert(page).second;) {
+    for (std::string page = path; !page.empty();) {
+      // A page that comes round again would never end the list.
+      if (!seen.insert(page).second) return std::nullopt;
       auto value = readJSON(page);
       if (!value) return std::nullopt;
       auto response = decodeResponse(*value);
@@ -176,6 +266,8 @@ class CurlImpl : public CurlInterface {
         } else {
           for (auto& resource : *response->Resources) all->push_back(std::move(resource));
         }
+      } else if (!response->NextURL.empty()) {
+        return std::nullopt;  // a page without resources that names another
       }
       page = std::move(response->NextURL);
     }
@@ -195,20 +287,8 @@ class CurlImpl : public CurlInterface {
     base::TemporaryFile bodyFile(body);
     if (!bodyFile.status().ok()) return {CurlResource{}, bodyFile.status()};
     trace::ChildNote note(requestNote("POST", path, &body));
-    auto output = cfCurl({"curl", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output();
-    if (!output) return {CurlResource{}, base::Error{output.error()}};
-    base::Result<Json> value = json::ParseOrError(*output);
-    if (!value) return {CurlResource{}, base::Error{value.error()}};
-    CurlResource resource;
-    // What decoded before a fault is kept: the caller may still use it.
-    if (base::Status decoded = decodeInto(*value, resource); !decoded.ok()) {
-      return {std::move(resource), decoded};
-    }
-    if (!resource.ErrorCode.empty()) {
-      base::Status error = base::Error{resource.ErrorDescription};
-      return {std::move(resource), std::move(error)};
-    }
-    return {std::move(resource), std::nullopt};
+    return writeAnswer(
+        cfCurl({"curl", "-i", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output());
   }
 };
 

@@ -1,20 +1,67 @@
 #include "cf/lookup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 
-#include "base/format.h"
 #include "base/mapped_file.h"
-#include "base/url_encoding.h"
 #include "cf/background_refresh.h"
 #include "cf/cache_entry.h"
+#include "cf/cc_paths.h"
 #include "cf/lookup_cache.h"
 #include "cf/user_info.h"
 
 namespace zorvit::cf {
 namespace {
 
-constexpr const char* kOrgsPath = "/v2/organizations";
+// Plans asked for in one instances call: keeps the query well short of what
+// routers take.
+constexpr std::size_t kPlansPerCall = 50;
+
+std::string orgsPath() {
+  return ListPath("organizations");
+}
+
+// The spaces of the org with this GUID.
+std::string spacesPath(const std::string& orgGUID) {
+  return ListPath("spaces", {{"organization_guids", orgGUID}});
+}
+
+// The managed service instances of the current space, narrowed by `filters`
+// (unmanaged ones were never offered).
+std::string spaceInstancesPath(std::vector<Filter> filters = {}) {
+  filters.insert(filters.begin(),
+                 {{"space_guids", CurrentUserInfo().SpaceGUID}, {"type", "managed"}});
+  return ListPath("service_instances", filters);
+}
+
+// The filter that asks for `name` alone, when a filter can say it; the
+// answer is still matched exactly, so without one the whole list is read.
+std::vector<Filter> namesFilter(const std::string& name) {
+  if (HasComma(name)) return {};
+  return {{"names", name}};
+}
+
+// Whether `guid` may name a file: letters, digits and "-" only.
+bool isPlainGUID(const std::string& guid) {
+  if (guid.empty()) return false;
+  for (char c : guid) {
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// The first item with this GUID, or nothing.
+std::optional<Item> findByGUID(const std::optional<ItemList>& items, const std::string& guid) {
+  if (!items) return std::nullopt;
+  for (const Item& item : *items) {
+    if (item.GUID == guid) return item;
+  }
+  return std::nullopt;
+}
 
 // The first item named `name`, or nothing.
 std::optional<Item> findByName(const std::optional<ItemList>& items, const std::string& name) {
@@ -61,7 +108,8 @@ Refill listAt(const std::string& path) {
 class LookupImpl : public LookupInterface {
  public:
   Names Apps() override {
-    return ItemNames(base::Sprintf("%s/apps", CurrentUserInfo().SpaceURL), Caches()[kAppsCache]);
+    return ItemNames(ListPath("apps", {{"space_guids", CurrentUserInfo().SpaceGUID}}),
+                     Caches()[kAppsCache]);
   }
 
   std::optional<ItemList> InCache(const CacheType& t) override { return InCacheForOrg(t, ""); }
@@ -71,10 +119,15 @@ class LookupImpl : public LookupInterface {
   }
 
   std::optional<Item> InstanceForInstanceName(const std::string& name) override {
-    auto items = Curl->GetItems(base::Sprintf("%s/service_instances?q=name:%s",
-                                              CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
-    if (!items || items->size() != 1) return std::nullopt;
-    return items->front();
+    auto items = Curl->GetItems(spaceInstancesPath(namesFilter(name)));
+    if (!items) return std::nullopt;
+    std::optional<Item> found;
+    for (Item& item : *items) {
+      if (item.Name != name) continue;
+      if (found) return std::nullopt;  // two of that name
+      found = std::move(item);
+    }
+    return found;
   }
 
   Names InstancesForService(const std::string& label) override {
@@ -141,8 +194,7 @@ class LookupImpl : public LookupInterface {
   }
 
   Names MarketplaceServices() override {
-    return ItemNames(base::Sprintf("%s/services", CurrentUserInfo().OrgURL),
-                     Caches()[kServicesCache]);
+    return ItemNames(servicesPath(), Caches()[kServicesCache]);
   }
 
   Names NameFromItems(const std::optional<ItemList>& items) override {
@@ -153,7 +205,7 @@ class LookupImpl : public LookupInterface {
     return names;
   }
 
-  Names Orgs() override { return ItemNames(kOrgsPath, Caches()[kOrgsCache]); }
+  Names Orgs() override { return ItemNames(orgsPath(), Caches()[kOrgsCache]); }
 
   Names ZorvitAnalyticsCatalogInstances() override {
     return InstancesForService("zorvit-analytics-catalog");
@@ -168,22 +220,37 @@ class LookupImpl : public LookupInterface {
   Names ZorvitUaaInstances() override { return InstancesForService("zorvit-uaa"); }
 
   Names ServiceInstances() override {
-    return ItemNames(base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL),
-                     Caches()[kServiceInstancesCache]);
+    return ItemNames(spaceInstancesPath(), Caches()[kServiceInstancesCache]);
   }
 
   Names Spaces(const ParamMap& params) override {
     auto org = params.find("-o");
     if (org != params.end() && !org->second.empty()) {
-      auto found = findByName(Items(kOrgsPath, Caches()[kOrgsCache]), org->second);
+      auto found = findByName(Items(orgsPath(), Caches()[kOrgsCache]), org->second);
       if (!found) return {};
-      return ItemNamesForOrg(base::Sprintf("%s/spaces", found->URL), Caches()[kSpacesCache],
-                             found->Name);
+      return ItemNamesForOrg(spacesPath(found->GUID), Caches()[kSpacesCache], found->Name);
     }
-    return ItemNames(base::Sprintf("%s/spaces", CurrentUserInfo().OrgURL), Caches()[kSpacesCache]);
+    return ItemNames(spacesPath(CurrentUserInfo().OrgGUID), Caches()[kSpacesCache]);
   }
 
-  Names Stacks() override { return ItemNames("/v2/stacks", Caches()[kStacksCache]); }
+  Names Stacks() override { return ItemNames(ListPath("stacks"), Caches()[kStacksCache]); }
+
+  std::optional<Item> ServiceInstanceByGUID(const std::string& guid) override {
+    // A list of the space that holds it answers at no cost.
+    for (const CacheType& kind : {CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"),
+                                  Caches()[kServiceInstancesCache]}) {
+      if (auto found = findByGUID(cachedList(kind, "", nullptr), guid)) return found;
+    }
+    if (!isPlainGUID(guid)) return Curl->GetItem(ResourcePath("service_instances", guid));
+    CacheType kind{"instance-" + guid, Caches()[kServiceInstancesCache].Timeout,
+                   Caches()[kServiceInstancesCache].Type};
+    if (auto cached = cachedList(kind, "", nullptr); cached && cached->size() == 1) {
+      return cached->front();
+    }
+    auto instance = Curl->GetItem(ResourcePath("service_instances", guid));
+    if (instance) Cache->Write(kind, {*instance});
+    return instance;
+  }
 
  private:
   // The fresh list of the kind, or in a completion run a stale one that
@@ -205,31 +272,49 @@ class LookupImpl : public LookupInterface {
 
   // The plans of the service labelled `label`, from the Cloud Controller.
   std::optional<ItemList> plansOf(const std::string& label) {
-    std::string servicesPath = base::Sprintf("%s/services", CurrentUserInfo().OrgURL);
-    Refill refill = listAt(servicesPath);
+    Refill refill = listAt(servicesPath());
     auto services = cachedList(Caches()[kServicesCache], "", &refill);
     if (!services) {
       // Only the one service is asked for; such a partial list is never cached.
-      services =
-          Curl->GetItems(base::Sprintf("%s?q=label:%s", servicesPath, base::QueryEscape(label)));
+      std::vector<Filter> filters = namesFilter(label);
+      filters.emplace_back("organization_guids", CurrentUserInfo().OrgGUID);
+      services = Curl->GetItems(ListPath("service_offerings", filters));
     }
     auto service = findByName(services, label);
     if (!service) return std::nullopt;
-    return Curl->GetItems(base::Sprintf("%s/service_plans", service->URL));
+    return Curl->GetItems(
+        ListPath("service_plans", {{"service_offering_guids", service->GUID},
+                                   {"organization_guids", CurrentUserInfo().OrgGUID}}));
+  }
+
+  // The offerings whose plans the current org may use.
+  static std::string servicesPath() {
+    return ListPath("service_offerings", {{"organization_guids", CurrentUserInfo().OrgGUID}});
   }
 
   // The current space's instances of the service labelled `label`, from the Cloud Controller.
+  // In the order of the plans, and in the Cloud Controller's order within a plan.
   ItemList instancesOf(const std::string& label) {
     auto plans = MarketplaceServicePlansItems(label);
-    std::string basePath = base::Sprintf("%s/service_instances", CurrentUserInfo().SpaceURL);
-    ItemList instances;
-    if (plans) {
-      for (const Item& plan : *plans) {
-        auto found = Curl->GetItems(
-            base::Sprintf("%s?q=service_plan_guid:%s", basePath, base::QueryEscape(plan.GUID)));
-        if (found) instances.insert(instances.end(), found->begin(), found->end());
+    if (!plans) return {};
+    std::vector<ItemList> byPlan(plans->size());
+    std::map<std::string, std::size_t> planIndex;
+    for (std::size_t i = 0; i < plans->size(); ++i) planIndex.emplace((*plans)[i].GUID, i);
+    for (std::size_t first = 0; first < plans->size(); first += kPlansPerCall) {
+      std::vector<std::string> guids;
+      for (std::size_t i = first; i < std::min(plans->size(), first + kPlansPerCall); ++i) {
+        guids.push_back((*plans)[i].GUID);
+      }
+      auto found = Curl->GetResources(spaceInstancesPath({{"service_plan_guids", guids}}));
+      if (!found) continue;  // as a plan of no instances
+      for (const CurlResource& instance : *found) {
+        auto plan = planIndex.find(instance.ServicePlanGUID);
+        if (plan != planIndex.end())
+          byPlan[plan->second].push_back(Curl->GetItemFromResource(instance));
       }
     }
+    ItemList instances;
+    for (ItemList& each : byPlan) instances.insert(instances.end(), each.begin(), each.end());
     return instances;
   }
 };

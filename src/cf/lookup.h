@@ -69,6 +69,10 @@ class LookupInterface {
   virtual Names ZorvitUaaInstances() = 0;
   // Names of the current space's service instances.
   virtual Names ServiceInstances() = 0;
+  // The service instance with this GUID: from a fresh cached list of the
+  // current space, else from the Cloud Controller, then kept as a list of its
+  // own for the service instances' time-out; nothing when it cannot be fetched.
+  virtual std::optional<Item> ServiceInstanceByGUID(const std::string& guid) = 0;
   // Names of the spaces of the org given as "-o" in `params`, else of the current org.
   virtual Names Spaces(const ParamMap& params) = 0;
   // Names of the stacks.

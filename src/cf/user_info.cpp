@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "base/format.h"
+#include "cf/cc_paths.h"
 #include "json/scanned_fields.h"
 #include "uaa/token_claims.h"
 
@@ -98,12 +98,12 @@ const global::UserInfo& CurrentUserInfo() {
   if (!config->OrganizationFields.GUID.empty()) {
     info.Org = config->OrganizationFields.Name;
     info.OrgGUID = config->OrganizationFields.GUID;
-    info.OrgURL = base::Sprintf("/v2/organizations/%s", info.OrgGUID);
+    info.OrgURL = ResourcePath("organizations", info.OrgGUID);
   }
   if (!config->SpaceFields.GUID.empty()) {
     info.Space = config->SpaceFields.Name;
     info.SpaceGUID = config->SpaceFields.GUID;
-    info.SpaceURL = base::Sprintf("/v2/spaces/%s", info.SpaceGUID);
+    info.SpaceURL = ResourcePath("spaces", info.SpaceGUID);
   }
   return info;
 }

@@ -10,6 +10,7 @@
 #include "uaa/token_issuer.h"
 #include "uaac/current.h"
 #include "uaac/expiry.h"
+#include "uaac/instance.h"
 #include "uaac/rows.h"
 #include "uaac/targets_file.h"
 #include "uaac/targets_printer.h"
@@ -54,7 +55,7 @@ class targets : public TargetsInterface {
       global::UI->Failed("No UAA context set. Login to a UAA using the '%s uaa login' command",
                          global::kName);
     }
-    std::optional<cf::Item> instance = cf::Curl->GetItem(target->CfInstanceURL);
+    std::optional<cf::Item> instance = FetchInstance(*target);
     if (!instance) global::UI->Failed("Failed to fetch target UAA's info");
     return {*target, *context, std::move(*instance)};
   }

@@ -9,6 +9,7 @@
 #include "terminal/color.h"
 #include "terminal/ui.h"
 #include "uaac/current.h"
+#include "uaac/instance.h"
 #include "uaac/rows.h"
 
 namespace zorvit::uaac {
@@ -41,7 +42,7 @@ void PrintTargets(const std::vector<Target>& targets) {
   ForEachRow(targets, [&](std::int64_t id, const Target& target, const Context* context) {
     if (&target != fetchedFor) {
       fetchedFor = &target;
-      instance = cf::Curl->GetItem(target.CfInstanceURL);
+      instance = FetchInstance(target);
       if (!instance) fetchFailed = true;
       current = target.Current ? FindCurrentContext(target) : nullptr;
     }
@@ -67,7 +68,7 @@ void PrintCurrentTarget(const std::vector<Target>& targets) {
     ui.Say("No UAA target set");
     return;
   }
-  std::optional<cf::Item> instance = cf::Curl->GetItem(target->CfInstanceURL);
+  std::optional<cf::Item> instance = FetchInstance(*target);
   if (!instance) ui.Say("Failed to fetch target UAA's info");
 
   auto table = ui.Table({"", ""});

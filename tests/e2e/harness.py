@@ -58,6 +58,18 @@ class ZorvitTestCase(unittest.TestCase):
         self.cf_log = self.platform.cf_log
         self.env = self.platform.env
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+        # The Cloud Controller's v2 API is off on current platforms: a call
+        # to it anywhere fails the test that made it.
+        self.addCleanup(self.assert_no_v2_calls)
+
+    # A test that passes a v2 path through on purpose (`zorvit cf curl /v2/...`) says so.
+    v2_calls_expected = False
+
+    def assert_no_v2_calls(self):
+        if self.v2_calls_expected:
+            return
+        v2 = [args for args in self.cf_args() if any("/v2/" in word for word in args)]
+        self.assertEqual(v2, [], "cf was asked for the Cloud Controller's v2 API")
 
     def install_fake(self, name: str, source: Optional[pathlib.Path] = None):
         """Puts an executable wrapper named `name` on PATH that runs the fake

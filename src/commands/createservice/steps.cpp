@@ -12,6 +12,7 @@
 #include "global/global.h"
 #include "terminal/color.h"
 #include "uaa/token_issuer.h"
+#include "uaac/instance.h"
 #include "uaac/targets.h"
 
 namespace zorvit::commands::createservice {
@@ -19,7 +20,7 @@ namespace {
 
 using terminal::EntityNameColor;
 
-constexpr const char* kServiceInstancesPath = "/v2/service_instances?accepts_incomplete=true";
+constexpr const char* kServiceInstancesPath = "/v3/service_instances";
 constexpr const char* kAdminClientID = "admin";
 
 std::string missingValue(const cf::Item& instance, const char* what, const std::string& path) {
@@ -78,14 +79,15 @@ void SetCurrentTarget(const cli::Context& context, const helpers::UaaInstance& u
     if (!issuer) global::UI->Failed("%s", issuer.error());
     base::Result<uaa::TokenResponse> token = (*issuer)->ClientCredentialsGrant({});
     if (!token) global::UI->Failed("%s", token.error());
-    uaac::Targets->SetCurrent(url, uaaInstance.item.URL, skipSsl, caCert, *token);
+    uaac::Targets->SetCurrent(url, uaac::InstancePath(uaaInstance.item.GUID), skipSsl, caCert,
+                              *token);
   }
   uaac::Targets->PrintCurrent();
 }
 
 OAuthClient VerifyClientIDAndSecret(const cli::Context& context, const cf::Item& uaaInstance) {
   uaac::CurrentTarget current = uaac::Targets->GetCurrent();
-  if (uaaInstance.URL != current.instance.URL) {
+  if (uaaInstance.GUID != current.instance.GUID) {
     global::UI->Failed("Incorrect target UAA, should be %s", EntityNameColor(uaaInstance.Name));
   }
   auto scim = uaa::ScimFactory->New(current.target, current.context);
@@ -121,12 +123,24 @@ cf::Item CreateServiceInstance(const cli::Context& context, const cf::Item& plan
                                const std::string& parametersJSON) {
   SayCreatingServiceInstance(context);
   const global::UserInfo& user = cf::CurrentUserInfo();
-  std::string body =
-      base::Sprintf(R"({"name":"%s","space_guid":"%s","service_plan_guid":"%s","parameters":%s})",
-                    JSONText(context.Arg(kInstanceArg)), JSONText(user.SpaceGUID),
-                    JSONText(plan.GUID), parametersJSON);
-  base::Result<cf::Item> instance = cf::Curl->PostItem(kServiceInstancesPath, body);
-  if (!instance) global::UI->Failed("%s", instance.error());
+  const std::string& name = context.Arg(kInstanceArg);
+  std::string body = base::Sprintf(
+      R"({"type":"managed","name":"%s","relationships":{"space":{"data":{"guid":"%s"}},)"
+      R"("service_plan":{"data":{"guid":"%s"}}},"parameters":%s})",
+      JSONText(name), JSONText(user.SpaceGUID), JSONText(plan.GUID), parametersJSON);
+  auto [created, error] = cf::Curl->PostResource(kServiceInstancesPath, body);
+  if (!error.ok()) global::UI->Failed("%s", error.error());
+  if (!created.JobURL.empty()) WaitForCreation(name, created.JobURL);
+  std::optional<cf::Item> instance;
+  if (!created.GUID.empty()) {
+    instance = cf::Curl->GetItemFromResource(created);
+  } else {
+    instance = cf::Lookup->InstanceForInstanceName(name);
+  }
+  if (!instance) {
+    global::UI->Failed("Service instance %s was created but cannot be found: look for it with %q",
+                       EntityNameColor(name), "cf service " + name);
+  }
   global::UI->Ok();
   return std::move(*instance);
 }

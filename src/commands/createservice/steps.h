@@ -75,6 +75,14 @@ void SayCreatingServiceInstance(const cli::Context& context);
 cf::Item CreateServiceInstance(const cli::Context& context, const cf::Item& plan,
                                const std::string& parametersJSON);
 
+// Waits for the creation of the service instance `name` going on in the
+// job at `jobPath`. On a terminal a line of progress shows the polls. Fails
+// with the job's error details when it fails, and naming "cf service NAME"
+// when it outlasts 30 minutes or cannot be followed; an interruption stops
+// the wait only: the user hears that the creation goes on and how to follow
+// it, and the command ends with 128 + the signal's number.
+void WaitForCreation(const std::string& name, const std::string& jobPath);
+
 // Creates SERVICE_INSTANCE of `plan` trusting the UAA instance's "issuerId".
 cf::Item InstanceWithTrustedIssuerIDs(const cli::Context& context, const cf::Item& plan,
                                       const helpers::UaaInstance& uaaInstance);

@@ -1,12 +1,14 @@
 #include "commands/helpers/service_info.h"
 
+#include <chrono>
 #include <vector>
 
 #include "base/format.h"
 #include "base/scope_guard.h"
 #include "base/strings.h"
-#include "base/url_encoding.h"
 #include "base/uuid.h"
+#include "cf/cc_paths.h"
+#include "cf/jobs.h"
 #include "cf/user_info.h"
 #include "global/global.h"
 #include "shell/interrupts.h"
@@ -18,11 +20,25 @@ namespace {
 
 constexpr const char* kUnableToGetInfo = "Unable to get info for service instance %s";
 
+// How long a clean-up waits for the Cloud Controller to finish a deletion
+// (or the binding it must delete to be made) with interruptions held.
+constexpr auto kCleanUpLimit = std::chrono::minutes(2);
+
+// Waits, with interruptions held, for the job at `path` to end; true when it completed.
+bool waitHeld(const std::string& path) {
+  shell::HeldInterrupts held;
+  return cf::Jobs->Wait(path, {.limit = kCleanUpLimit, .stopOnInterrupt = false, .onPoll = {}})
+             .end == cf::JobEnd::kComplete;
+}
+
 // Deletes a resource made for the call, with interruptions held, so neither
-// this process nor the `cf` run is stopped half-way. True when it went.
+// this process nor the `cf` run is stopped half-way; a deletion that goes on
+// in a job is waited for. True when it went.
 bool deleteHeld(const std::string& path) {
   shell::HeldInterrupts held;
-  return cf::Curl->Delete(path).ok();
+  base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
+  if (!answer) return false;
+  return answer->JobURL.empty() || waitHeld(answer->JobURL);
 }
 
 // A leftover is not worth failing a command that has its answer, but the
@@ -41,10 +57,22 @@ void reportLeftover(const std::string& appName, const std::string& boundTo) {
 void deleteAppNamed(const std::string& name) {
   shell::HeldInterrupts held;
   auto apps = cf::Curl->GetItems(
-      base::Sprintf("%s/apps?q=name:%s", cf::CurrentUserInfo().SpaceURL, base::QueryEscape(name)));
+      cf::ListPath("apps", {{"names", name}, {"space_guids", cf::CurrentUserInfo().SpaceGUID}}));
   bool left = false;
-  for (const cf::Item& app : apps.value_or(cf::ItemList{})) left |= !deleteHeld(app.URL);
+  for (const cf::Item& app : apps.value_or(cf::ItemList{})) {
+    left |= !deleteHeld(cf::ResourcePath("apps", app.GUID));
+  }
   if (left) reportLeftover(name, "");
+}
+
+// The GUID of the binding of `appGUID` to `instanceGUID`, made a moment ago
+// by a creation that goes on in a job; empty when it cannot be found.
+std::string bindingGUIDOf(const std::string& appGUID, const std::string& instanceGUID) {
+  auto bindings = cf::Curl->GetItems(
+      cf::ListPath("service_credential_bindings",
+                   {{"app_guids", appGUID}, {"service_instance_guids", instanceGUID}}));
+  if (!bindings || bindings->empty()) return "";
+  return bindings->front().GUID;
 }
 
 class serviceInfo : public ServiceInfoInterface {
@@ -86,9 +114,9 @@ class serviceInfo : public ServiceInfoInterface {
     std::string appName = base::Sprintf("zorvit-cli-%s", base::NewUUID());
     const std::string& spaceGUID = cf::CurrentUserInfo().SpaceGUID;
     base::Result<cf::Item> app = cf::Curl->PostItem(
-        "/v2/apps",
-        base::Sprintf("{\"name\":\"%s\",\"space_guid\":\"%s\",\"memory\": 1,\"instances\": 1}",
-                      appName, spaceGUID));
+        "/v3/apps",
+        base::Sprintf(R"({"name":"%s","relationships":{"space":{"data":{"guid":"%s"}}}})", appName,
+                      json::EscapeStringContent(spaceGUID)));
     if (!app) {
       if (shell::DeferredInterrupts::Received() != 0) {
         // The app may have been made before cf was stopped: find it by its name.
@@ -100,26 +128,53 @@ class serviceInfo : public ServiceInfoInterface {
     // Deleted in the reverse order of making; the app's deletion takes a
     // binding left by a failed one along, so only a failed app deletion leaves anything.
     bool bindingLeft = false;
-    base::ScopeGuard deleteApp([&, url = app->URL] {
-      if (!deleteHeld(url)) reportLeftover(appName, bindingLeft ? instance.Name : "");
+    base::ScopeGuard deleteApp([&, path = cf::ResourcePath("apps", app->GUID)] {
+      if (!deleteHeld(path)) reportLeftover(appName, bindingLeft ? instance.Name : "");
     });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
     auto [binding, error] = cf::Curl->PostResource(
-        "/v2/service_bindings",
-        base::Sprintf("{\"service_instance_guid\":\"%s\",\"app_guid\":\"%s\"}", instance.GUID,
-                      app->GUID));
+        "/v3/service_credential_bindings",
+        base::Sprintf(R"({"type":"app","relationships":{"service_instance":{"data":{"guid":"%s"}},)"
+                      R"("app":{"data":{"guid":"%s"}}}})",
+                      json::EscapeStringContent(instance.GUID),
+                      json::EscapeStringContent(app->GUID)));
     if (!error.ok()) {
       shell::DeferredInterrupts::ThrowIfInterrupted();
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
-    base::ScopeGuard deleteBinding(
-        [&, url = binding.Metadata.URL] { bindingLeft = !deleteHeld(url); });
+    std::string bindingGUID = binding.GUID;
+    std::string creationJob = binding.JobURL;
+    if (bindingGUID.empty() && !creationJob.empty()) {
+      bindingGUID = bindingGUIDOf(app->GUID, instance.GUID);
+    }
+    // A binding still being made cannot be deleted: its creation ends first.
+    base::ScopeGuard deleteBinding([&] {
+      if (!creationJob.empty() && !waitHeld(creationJob)) bindingLeft = true;
+      if (bindingGUID.empty()) {
+        bindingLeft = true;
+      } else if (!bindingLeft) {
+        bindingLeft = !deleteHeld(cf::ResourcePath("service_credential_bindings", bindingGUID));
+      }
+    });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
-    const json::Json& credentials = binding.Entity.Credentials;
-    if (credentials.is_null()) return std::nullopt;
-    return credentials;
+    if (!creationJob.empty()) {
+      cf::JobOutcome outcome = cf::Jobs->Wait(creationJob, {});
+      shell::DeferredInterrupts::ThrowIfInterrupted();
+      // Ended either way, the binding can be deleted at once.
+      if (outcome.end == cf::JobEnd::kComplete || outcome.end == cf::JobEnd::kFailed) {
+        creationJob.clear();
+      }
+      if (outcome.end != cf::JobEnd::kComplete) global::UI->Failed(kUnableToGetInfo, instance.Name);
+    }
+    if (bindingGUID.empty()) global::UI->Failed(kUnableToGetInfo, instance.Name);
+    std::optional<cf::CurlResource> details = cf::Curl->GetResource(
+        cf::ResourcePath("service_credential_bindings", bindingGUID) + "/details");
+    shell::DeferredInterrupts::ThrowIfInterrupted();
+    if (!details) global::UI->Failed(kUnableToGetInfo, instance.Name);
+    if (details->Credentials.is_null()) return std::nullopt;
+    return std::move(details->Credentials);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "terminal/color.h"
 #include "uaa/info.h"
 #include "uaa/token_issuer.h"
+#include "uaac/instance.h"
 #include "uaac/targets.h"
 
 namespace zorvit::commands::uaa {
@@ -76,7 +77,7 @@ cli::StepResult Login(cli::Context& context) {
                                      SecretFrom(context, "password", "User Password"), scopes);
   if (!token) ui.Failed("%s", token.error());
 
-  uaac::Targets->SetCurrent(url, instance.item.URL, skipSsl, caCert, *token);
+  uaac::Targets->SetCurrent(url, uaac::InstancePath(instance.item.GUID), skipSsl, caCert, *token);
   uaac::Targets->PrintCurrent();
   return std::nullopt;
 }

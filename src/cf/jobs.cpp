@@ -1,0 +1,86 @@
+#include "cf/jobs.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/strings.h"
+#include "cf/curl.h"
+#include "shell/interrupts.h"
+
+namespace zorvit::cf {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFirstDelay{1000};
+constexpr milliseconds kLongestDelay{5000};
+constexpr int kUnreadablePolls = 3;
+
+bool interrupted() {
+  return shell::DeferredInterrupts::Received() != 0;
+}
+
+// Sleeps `delay`, in short steps so that an interruption ends it soon when
+// `stopOnInterrupt`; true when it was so ended.
+bool sleepFor(milliseconds delay, bool stopOnInterrupt) {
+  const Clock::time_point until = Clock::now() + delay;
+  while (Clock::now() < until) {
+    if (stopOnInterrupt && interrupted()) return true;
+    auto step = std::min<Clock::duration>(until - Clock::now(), milliseconds(100));
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
+    timespec pause{static_cast<time_t>(nanos / 1000000000), static_cast<long>(nanos % 1000000000)};
+    ::nanosleep(&pause, nullptr);
+  }
+  return stopOnInterrupt && interrupted();
+}
+
+class jobs : public JobsInterface {
+ public:
+  JobOutcome Wait(const std::string& path, const JobWait& how) override {
+    const Clock::time_point deadline = Clock::now() + how.limit;
+    milliseconds delay = kFirstDelay;
+    int unreadable = 0;
+    while (true) {
+      milliseconds left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+      if (left <= milliseconds::zero()) return {JobEnd::kGaveUp, ""};
+      if (sleepFor(std::min(delay, left), how.stopOnInterrupt)) return {JobEnd::kInterrupted, ""};
+      delay = std::min(delay * 3 / 2, kLongestDelay);
+      std::optional<CurlResource> job = Curl->GetResource(path);
+      // A Ctrl-C stops the `cf` of the moment too: its failed poll means nothing.
+      if (how.stopOnInterrupt && interrupted()) return {JobEnd::kInterrupted, ""};
+      if (!job) {
+        if (++unreadable == kUnreadablePolls) {
+          return {JobEnd::kUnreadable, base::Sprintf("The job %s could not be read", path)};
+        }
+        continue;
+      }
+      unreadable = 0;
+      if (job->State == "COMPLETE") return {JobEnd::kComplete, ""};
+      if (job->State == "FAILED") return {JobEnd::kFailed, failureOf(*job)};
+      if (how.onPoll) how.onPoll();
+    }
+  }
+
+ private:
+  static std::string failureOf(const CurlResource& job) {
+    std::vector<std::string> details;
+    for (const std::string& detail : job.ErrorDetails) {
+      if (!detail.empty()) details.push_back(detail);
+    }
+    if (details.empty()) return "The job failed without giving a reason";
+    return base::Join(details, "\n");
+  }
+};
+
+std::unique_ptr<JobsInterface> newJobs() {
+  return std::make_unique<jobs>();
+}
+
+}  // namespace
+
+base::ProcessValue<JobsInterface> Jobs{&newJobs};
+
+}  // namespace zorvit::cf
