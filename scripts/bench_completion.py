@@ -156,7 +156,7 @@ def write_warm_apps_cache(home: pathlib.Path, count: int):
     directory.mkdir(parents=True, mode=0o700)
     expires = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=1)
     entry = {
-        "Items": [{"Name": name, "GUID": f"guid-{name}", "URL": f"/v2/apps/guid-{name}"}
+        "Items": [{"Name": name, "GUID": f"guid-{name}", "URL": f"/v3/apps/guid-{name}"}
                   for name in app_names(count)],
         "Expires": expires.strftime("%Y-%m-%dT%H:%M:%SZ"),
     }
@@ -185,12 +185,12 @@ import json, os, sys, time
 start = time.time()
 time.sleep(1)
 args = sys.argv[1:]
-if args[:1] == ["curl"] and args[-1].endswith("/apps"):
+if args[:1] == ["curl"] and args[-1].startswith("/v3/apps?"):
     with open(os.environ["BENCH_WORLD"]) as f:
         names = json.load(f)["apps"]
-    print(json.dumps({"total_results": len(names), "resources": [
-        {"metadata": {"guid": "guid-" + n, "url": "/v2/apps/guid-" + n}, "entity": {"name": n}}
-        for n in names]}))
+    print(json.dumps({"pagination": {"total_results": len(names), "total_pages": 1, "next": None},
+                      "resources": [{"guid": "guid-" + n, "name": n, "links": {"self": {
+                          "href": "https://api.example.com/v3/apps/guid-" + n}}} for n in names]}))
 with open(os.environ["BENCH_CF_LOG"], "a") as f:
     f.write(json.dumps({"start": start, "end": time.time(), "args": args}) + "\n")
 """
