@@ -24,9 +24,27 @@ std::string ResourcePath(std::string_view collection, std::string_view guid) {
   return "/v3/" + std::string(collection) + "/" + base::PathEscape(guid);
 }
 
+namespace {
+
+// Whether a segment of the path part of `path` (before "?" or "#") is "..".
+bool climbs(std::string_view path) {
+  path = path.substr(0, path.find_first_of("?#"));
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(at, end - at) == "..") return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<std::string> PathOfLink(std::string_view link) {
   std::string_view path = link;
   if (auto scheme = link.find("://"); scheme != std::string_view::npos) {
+    std::string_view name = link.substr(0, scheme);
+    if (name != "https" && name != "http") return std::nullopt;
     auto slash = link.find('/', scheme + 3);
     if (slash == std::string_view::npos) return std::nullopt;
     path = link.substr(slash);
@@ -34,7 +52,7 @@ std::optional<std::string> PathOfLink(std::string_view link) {
   // Nothing that could leave the v3 API or be read as an option by cf.
   if (path.rfind("/v3/", 0) != 0) return std::nullopt;
   if (path.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
-  if (path.find("/../") != std::string_view::npos) return std::nullopt;
+  if (climbs(path)) return std::nullopt;
   return std::string(path);
 }
 

@@ -178,6 +178,10 @@ std::optional<Json> readJSON(const std::string& path) {
   return value;
 }
 
+base::Error httpStatusError(int status) {
+  return base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", status)};
+}
+
 // The answer of a write run with `cf curl -i`, decoded: the resource (as far
 // as it decodes) and the first fault of the run, the answer or the Cloud
 // Controller. A 202 names its job in Location; 202 and 204 carry no body.
@@ -194,11 +198,14 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
   }
   if (base::TrimSpace(answer->Body).empty()) {
     if (answer->Status >= 200 && answer->Status < 300) return {std::move(resource), std::nullopt};
-    return {std::move(resource),
-            base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", answer->Status)}};
+    return {std::move(resource), httpStatusError(answer->Status)};
   }
   base::Result<Json> value = json::ParseOrError(answer->Body);
-  if (!value) return {CurlResource{}, base::Error{value.error()}};
+  if (!value) {
+    // A refusal that is not JSON (a router's plain-text 404) says most by its status.
+    if (answer->Status >= 300) return {CurlResource{}, httpStatusError(answer->Status)};
+    return {CurlResource{}, base::Error{value.error()}};
+  }
   // What decoded before a fault is kept: the caller may still use it.
   if (base::Status decoded = decodeInto(*value, resource); !decoded.ok()) {
     return {std::move(resource), decoded};
@@ -207,10 +214,7 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
     base::Status error = base::Error{resource.ErrorDescription};
     return {std::move(resource), std::move(error)};
   }
-  if (answer->Status >= 300) {
-    return {std::move(resource),
-            base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", answer->Status)}};
-  }
+  if (answer->Status >= 300) return {std::move(resource), httpStatusError(answer->Status)};
   return {std::move(resource), std::nullopt};
 }
 

@@ -241,13 +241,13 @@ class LookupImpl : public LookupInterface {
                                   Caches()[kServiceInstancesCache]}) {
       if (auto found = findByGUID(cachedList(kind, "", nullptr), guid)) return found;
     }
-    if (!isPlainGUID(guid)) return Curl->GetItem(ResourcePath("service_instances", guid));
+    if (!isPlainGUID(guid)) return instanceAt(guid);
     CacheType kind{"instance-" + guid, Caches()[kServiceInstancesCache].Timeout,
                    Caches()[kServiceInstancesCache].Type};
     if (auto cached = cachedList(kind, "", nullptr); cached && cached->size() == 1) {
       return cached->front();
     }
-    auto instance = Curl->GetItem(ResourcePath("service_instances", guid));
+    auto instance = instanceAt(guid);
     if (instance) Cache->Write(kind, {*instance});
     return instance;
   }
@@ -268,6 +268,14 @@ class LookupImpl : public LookupInterface {
     }
     Cache->InvalidateForOrg(t, org);
     return std::nullopt;
+  }
+
+  // The service instance with this GUID, from the Cloud Controller; an
+  // answer about another one is none.
+  static std::optional<Item> instanceAt(const std::string& guid) {
+    auto instance = Curl->GetItem(ResourcePath("service_instances", guid));
+    if (!instance || instance->GUID != guid) return std::nullopt;
+    return instance;
   }
 
   // The plans of the service labelled `label`, from the Cloud Controller.

@@ -1,6 +1,7 @@
 // uaac.json: decoded, encoded again (which must be stable), and printed as
 // `uaa targets` and `uaa target` print it, with every target's service
-// instance answered by a fake cf.
+// instance answered by a fake cf. Whatever a target's cf_url holds, the
+// instance is asked for by the GUID it ends in, as one v3 path segment.
 
 #include "base/exit.h"
 #include "fakes/fake_ui.h"
@@ -11,11 +12,19 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace zorvit;
+  // No cf target in the scratch HOME: nothing is cached, nothing of the user's read.
+  global::Env().CfHomeDir = fuzz::ScratchDir().string();
+  global::Env().ConfigDir = (fuzz::ScratchDir() / ".zorvit").string();
   global::Sh.Replace(std::make_unique<fuzz::FuzzShell>(
       [](const std::vector<std::string>& args) -> base::Result<std::string> {
-        if (args.size() < 2 || args[1].empty()) return base::Error{"no such instance"};
-        return std::string(R"({"metadata":{"guid":"g1","url":"/v2/service_instances/g1"},)"
-                           R"("entity":{"name":"uaa1"}})");
+        const std::string prefix = "/v3/service_instances/";
+        if (args.size() != 2 || args[1].rfind(prefix, 0) != 0 ||
+            args[1].find('/', prefix.size()) != std::string::npos) {
+          fuzz::Violated("an instance was asked for by other than its v3 path");
+        }
+        return std::string(
+            R"({"guid":"g1","name":"uaa1","type":"managed",)"
+            R"("links":{"self":{"href":"https://api.example.com/v3/service_instances/g1"}}})");
       }));
   return 0;
 }

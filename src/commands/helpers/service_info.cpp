@@ -24,11 +24,15 @@ constexpr const char* kUnableToGetInfo = "Unable to get info for service instanc
 // (or the binding it must delete to be made) with interruptions held.
 constexpr auto kCleanUpLimit = std::chrono::minutes(2);
 
-// Waits, with interruptions held, for the job at `path` to end; true when it completed.
-bool waitHeld(const std::string& path) {
+// Waits, with interruptions held, for the job at `path` to end; how it ended.
+cf::JobEnd waitHeld(const std::string& path) {
   shell::HeldInterrupts held;
-  return cf::Jobs->Wait(path, {.limit = kCleanUpLimit, .stopOnInterrupt = false, .onPoll = {}})
-             .end == cf::JobEnd::kComplete;
+  return cf::Jobs->Wait(path, {.limit = kCleanUpLimit, .stopOnInterrupt = false, .onPoll = {}}).end;
+}
+
+// Whether a job ended, successfully or not: what it made can then be deleted.
+bool ended(cf::JobEnd end) {
+  return end == cf::JobEnd::kComplete || end == cf::JobEnd::kFailed;
 }
 
 // Deletes a resource made for the call, with interruptions held, so neither
@@ -38,7 +42,7 @@ bool deleteHeld(const std::string& path) {
   shell::HeldInterrupts held;
   base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
   if (!answer) return false;
-  return answer->JobURL.empty() || waitHeld(answer->JobURL);
+  return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
 }
 
 // A leftover is not worth failing a command that has its answer, but the
@@ -150,7 +154,7 @@ class serviceInfo : public ServiceInfoInterface {
     }
     // A binding still being made cannot be deleted: its creation ends first.
     base::ScopeGuard deleteBinding([&] {
-      if (!creationJob.empty() && !waitHeld(creationJob)) bindingLeft = true;
+      if (!creationJob.empty() && !ended(waitHeld(creationJob))) bindingLeft = true;
       if (bindingGUID.empty()) {
         bindingLeft = true;
       } else if (!bindingLeft) {
@@ -163,9 +167,7 @@ class serviceInfo : public ServiceInfoInterface {
       cf::JobOutcome outcome = cf::Jobs->Wait(creationJob, {});
       shell::DeferredInterrupts::ThrowIfInterrupted();
       // Ended either way, the binding can be deleted at once.
-      if (outcome.end == cf::JobEnd::kComplete || outcome.end == cf::JobEnd::kFailed) {
-        creationJob.clear();
-      }
+      if (ended(outcome.end)) creationJob.clear();
       if (outcome.end != cf::JobEnd::kComplete) global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
     if (bindingGUID.empty()) global::UI->Failed(kUnableToGetInfo, instance.Name);

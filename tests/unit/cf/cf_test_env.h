@@ -1,7 +1,8 @@
 #pragma once
 // Test fixtures of the cf layer: a temporary HOME holding the configuration
 // directory and the cf tool's home, a chosen current target, and a fake query
-// client that answers from a table and fails the test on a path nobody expected.
+// client that answers v3 resources from a table and fails the test on a path
+// nobody expected.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cf/caches.h"
@@ -82,10 +84,10 @@ class CfEnvironment : public ::testing::Test {
             "user@example.com",
             "org1",
             "org1-guid",
-            "/v2/organizations/org1-guid",
+            "/v3/organizations/org1-guid",
             "dev",
             "dev-guid",
-            "/v2/spaces/dev-guid"};
+            "/v3/spaces/dev-guid"};
   }
 
   fs::path root() const { return root_; }
@@ -114,36 +116,73 @@ class CfEnvironment : public ::testing::Test {
   std::vector<CacheType> savedCaches_;
 };
 
-// A query client answering GetItems from `lists`; every path asked is recorded.
+// A v3 resource as the decoder leaves it: name, GUID, the path of its self
+// link and, for a managed service instance, its plan's GUID.
+inline CurlResource Resource(std::string name, std::string guid, std::string url = "",
+                             std::string planGUID = "") {
+  CurlResource resource;
+  resource.Name = std::move(name);
+  resource.GUID = std::move(guid);
+  resource.URL = std::move(url);
+  resource.ServicePlanGUID = std::move(planGUID);
+  return resource;
+}
+
+// The resources of a list answer that holds these items.
+inline std::vector<CurlResource> Resources(const ItemList& items) {
+  std::vector<CurlResource> resources;
+  for (const Item& item : items) resources.push_back(Resource(item.Name, item.GUID, item.URL));
+  return resources;
+}
+
+// A query client over a table of v3 answers: a list path answers its
+// resources (GetItems and GetResources alike, as the Cloud Controller has one
+// answer a path) and a resource path its resource. Every path read is
+// recorded; a read nobody expected, and any write, fails the test.
 class FakeCurl : public CurlInterface {
  public:
-  // Path to the list it answers; nothing stands for a failed call.
-  std::map<std::string, std::optional<ItemList>> lists;
-  // Every GetItems path, in order.
+  // List path to its resources, every page joined; nothing stands for a
+  // failed call.
+  std::map<std::string, std::optional<std::vector<CurlResource>>> lists;
+  // Resource path to the resource; nothing stands for a failed call or an
+  // error answer.
+  std::map<std::string, std::optional<CurlResource>> resources;
+  // Every path read, in order.
   std::vector<std::string> asked;
 
-  base::Status Delete(const std::string& path) override { return unexpected(path); }
+  base::Result<CurlResource> Delete(const std::string& path) override { return unexpected(path); }
   std::optional<Item> GetItem(const std::string& path) override {
-    unexpected(path);
-    return std::nullopt;
+    auto resource = GetResource(path);
+    if (!resource) return std::nullopt;
+    return GetItemFromResource(*resource);
   }
-  Item GetItemFromResource(const CurlResource&) override { return {}; }
+  Item GetItemFromResource(const CurlResource& resource) override {
+    return {resource.Name, resource.GUID, resource.URL};
+  }
   std::optional<ItemList> GetItems(const std::string& path) override {
+    auto found = GetResources(path);
+    if (!found) return std::nullopt;
+    ItemList items;
+    for (const CurlResource& resource : *found) items.push_back(GetItemFromResource(resource));
+    return items;
+  }
+  std::optional<CurlResource> GetResource(const std::string& path) override {
     asked.push_back(path);
-    auto found = lists.find(path);
-    if (found == lists.end()) {
-      ADD_FAILURE() << "FakeCurl: nobody expected GetItems(\"" << path << "\")";
+    auto found = resources.find(path);
+    if (found == resources.end()) {
+      ADD_FAILURE() << "FakeCurl: nobody expected a read of the resource \"" << path << "\"";
       return std::nullopt;
     }
     return found->second;
   }
-  std::optional<CurlResource> GetResource(const std::string& path) override {
-    unexpected(path);
-    return std::nullopt;
-  }
   std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
-    unexpected(path);
-    return std::nullopt;
+    asked.push_back(path);
+    auto found = lists.find(path);
+    if (found == lists.end()) {
+      ADD_FAILURE() << "FakeCurl: nobody expected a read of the list \"" << path << "\"";
+      return std::nullopt;
+    }
+    return found->second;
   }
   base::Result<Item> PostItem(const std::string& path, const std::string&) override {
     return unexpected(path);

@@ -21,9 +21,25 @@ using ::testing::ElementsAre;
 using testing::FakeCurl;
 using ::testing::IsEmpty;
 
-const std::string kOrgs = "/v2/organizations";
-const std::string kServices = "/v2/organizations/org1-guid/services";
-const std::string kSpaceInstances = "/v2/spaces/dev-guid/service_instances";
+const std::string kOrgs = "/v3/organizations?per_page=5000";
+const std::string kServices = "/v3/service_offerings?organization_guids=org1-guid&per_page=5000";
+const std::string kUaaOffering =
+    "/v3/service_offerings?names=zorvit-uaa&organization_guids=org1-guid&per_page=5000";
+const std::string kUaaPlans =
+    "/v3/service_plans?service_offering_guids=uaa-guid&organization_guids=org1-guid&per_page=5000";
+const std::string kSpaceInstances = "/v3/service_instances?space_guids=dev-guid&type=managed";
+const std::string kApps = "/v3/apps?space_guids=dev-guid&per_page=5000";
+const std::string kStacks = "/v3/stacks?per_page=5000";
+
+// The current space's managed instances of the plans `guids` ("a,b").
+std::string instancesOfPlans(const std::string& guids) {
+  return kSpaceInstances + "&service_plan_guids=" + guids + "&per_page=5000";
+}
+
+// The current space's managed instances named `escapedName`.
+std::string instancesNamed(const std::string& escapedName) {
+  return kSpaceInstances + "&names=" + escapedName + "&per_page=5000";
+}
 
 class LookupTest : public testing::CfEnvironment {
  protected:
@@ -48,21 +64,24 @@ class LookupTest : public testing::CfEnvironment {
     std::ofstream(path) << content;
   }
 
-  // Answers of a small platform: two orgs, the zorvit-uaa service with two plans.
+  void answer(const std::string& path, std::optional<ItemList> items) {
+    curl_->lists[path] = items ? std::optional(testing::Resources(*items)) : std::nullopt;
+  }
+
+  // Answers of a small platform: two orgs, the zorvit-uaa service with two
+  // plans and an instance of each, the Cloud Controller giving the instance
+  // of the second plan first.
   void answerPlatform() {
-    curl_->lists[kOrgs] = ItemList{{"org1", "org1-guid", "/v2/organizations/org1-guid"},
-                                   {"org2", "org2-guid", "/v2/organizations/org2-guid"}};
-    curl_->lists["/v2/organizations/org2-guid/spaces"] =
-        ItemList{{"test", "test-guid", "/v2/spaces/test-guid"}};
-    curl_->lists[kServices + "?q=label:zorvit-uaa"] =
-        ItemList{{"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}};
-    curl_->lists["/v2/services/uaa-guid/service_plans"] =
-        ItemList{{"Free", "free-guid", "/v2/service_plans/free-guid"},
-                 {"Tiered", "tiered-guid", "/v2/service_plans/tiered-guid"}};
-    curl_->lists[kSpaceInstances + "?q=service_plan_guid:free-guid"] =
-        ItemList{{"uaa-one", "i1", "/v2/service_instances/i1"}};
-    curl_->lists[kSpaceInstances + "?q=service_plan_guid:tiered-guid"] =
-        ItemList{{"uaa-two", "i2", "/v2/service_instances/i2"}};
+    answer(kOrgs, ItemList{{"org1", "org1-guid", "/v3/organizations/org1-guid"},
+                           {"org2", "org2-guid", "/v3/organizations/org2-guid"}});
+    answer("/v3/spaces?organization_guids=org2-guid&per_page=5000",
+           ItemList{{"test", "test-guid", "/v3/spaces/test-guid"}});
+    answer(kUaaOffering, ItemList{{"zorvit-uaa", "uaa-guid", "/v3/service_offerings/uaa-guid"}});
+    answer(kUaaPlans, ItemList{{"Free", "free-guid", "/v3/service_plans/free-guid"},
+                               {"Tiered", "tiered-guid", "/v3/service_plans/tiered-guid"}});
+    curl_->lists[instancesOfPlans("free-guid,tiered-guid")] = std::vector<CurlResource>{
+        testing::Resource("uaa-two", "i2", "/v3/service_instances/i2", "tiered-guid"),
+        testing::Resource("uaa-one", "i1", "/v3/service_instances/i1", "free-guid")};
   }
 
   FakeCurl* curl_ = nullptr;
@@ -75,14 +94,14 @@ TEST_F(LookupTest, SimpleListsAskTheirPathOnceThenTheCache) {
     std::function<Names()> lookup;
   } cases[] = {
       {kOrgs, [] { return Lookup->Orgs(); }},
-      {"/v2/stacks", [] { return Lookup->Stacks(); }},
+      {kStacks, [] { return Lookup->Stacks(); }},
       {kServices, [] { return Lookup->MarketplaceServices(); }},
-      {kSpaceInstances, [] { return Lookup->ServiceInstances(); }},
-      {"/v2/spaces/dev-guid/apps", [] { return Lookup->Apps(); }},
-      {"/v2/organizations/org1-guid/spaces", [] { return Lookup->Spaces({}); }},
+      {kSpaceInstances + "&per_page=5000", [] { return Lookup->ServiceInstances(); }},
+      {kApps, [] { return Lookup->Apps(); }},
+      {"/v3/spaces?organization_guids=org1-guid&per_page=5000", [] { return Lookup->Spaces({}); }},
   };
   for (const auto& c : cases) {
-    curl_->lists[c.path] = ItemList{{"x", "gx", "/v2/x"}, {"y", "gy", "/v2/y"}};
+    answer(c.path, ItemList{{"x", "gx", "/v3/x/gx"}, {"y", "gy", "/v3/x/gy"}});
     curl_->asked.clear();
     EXPECT_THAT(c.lookup(), ElementsAre("x", "y")) << c.path;
     EXPECT_THAT(c.lookup(), ElementsAre("x", "y")) << c.path;
@@ -91,20 +110,20 @@ TEST_F(LookupTest, SimpleListsAskTheirPathOnceThenTheCache) {
 }
 
 TEST_F(LookupTest, FreshCacheAnswersWithoutCurl) {
-  Cache->Write(Caches()[kOrgsCache], {{"cached-org", "g", "/v2/organizations/g"}});
+  Cache->Write(Caches()[kOrgsCache], {{"cached-org", "g", "/v3/organizations/g"}});
   EXPECT_THAT(Lookup->Orgs(), ElementsAre("cached-org"));
   EXPECT_THAT(curl_->asked, IsEmpty());
 }
 
 TEST_F(LookupTest, AnEmptyListIsCachedAnAbsentOneIsNot) {
-  curl_->lists["/v2/spaces/dev-guid/apps"] = ItemList{};
+  answer(kApps, ItemList{});
   EXPECT_THAT(Lookup->Apps(), IsEmpty());
   EXPECT_THAT(Lookup->Apps(), IsEmpty());
   EXPECT_EQ(curl_->asked.size(), 1u);
   EXPECT_EQ(Lookup->InCache(Caches()[kAppsCache]), ItemList{});
 
-  curl_->lists["/v2/stacks"] = std::nullopt;
-  EXPECT_EQ(Lookup->Items("/v2/stacks", Caches()[kStacksCache]), std::nullopt);
+  answer(kStacks, std::nullopt);
+  EXPECT_EQ(Lookup->Items(kStacks, Caches()[kStacksCache]), std::nullopt);
   EXPECT_THAT(Lookup->Stacks(), IsEmpty());
   EXPECT_EQ(curl_->asked.size(), 3u);
   EXPECT_FALSE(fs::exists(fileOf(Caches()[kStacksCache])));
@@ -121,7 +140,7 @@ TEST_F(LookupTest, StaleOrGarbageFilesAreRemovedAndRefilled) {
     EXPECT_FALSE(fs::exists(file)) << content;
 
     writeFile(file, content);
-    curl_->lists[kOrgs] = ItemList{{"new", "g", "u"}};
+    answer(kOrgs, ItemList{{"new", "g", "u"}});
     EXPECT_THAT(Lookup->Orgs(), ElementsAre("new"));
     EXPECT_EQ(Lookup->InCache(Caches()[kOrgsCache]), (ItemList{{"new", "g", "u"}}));
   }
@@ -146,8 +165,9 @@ TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
   auto stale = std::chrono::system_clock::now() - std::chrono::seconds(1);
   Cache->Write(Caches()[kAppsCache], {});
   writeFile(fileOf(Caches()[kAppsCache]), EncodeCacheEntry({{"old-app", "g", "u"}}, stale));
-  writeFile(fileOf(Caches()[kServicesCache]),
-            EncodeCacheEntry({{"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}}, stale));
+  writeFile(
+      fileOf(Caches()[kServicesCache]),
+      EncodeCacheEntry({{"zorvit-uaa", "uaa-guid", "/v3/service_offerings/uaa-guid"}}, stale));
   writeFile(fileOf(Caches()[kOrgsCache]), EncodeCacheEntry({{"old-org", "g", "u"}}, stale));
   answerPlatform();
 
@@ -157,10 +177,10 @@ TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
   // A kind that may not be answered stale waits for the Cloud Controller.
   EXPECT_THAT(Lookup->Orgs(), ElementsAre("org1", "org2"));
   EXPECT_THAT(refresh.started, ElementsAre("apps", "services"));
-  EXPECT_THAT(curl_->asked, ElementsAre("/v2/services/uaa-guid/service_plans", kOrgs));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaPlans, kOrgs));
 
-  curl_->lists["/v2/spaces/dev-guid/apps"] = ItemList{{"new-app", "g", "u"}};
-  curl_->lists[kServices] = ItemList{};
+  answer(kApps, ItemList{{"new-app", "g", "u"}});
+  answer(kServices, ItemList{});
   EXPECT_EQ(refresh.refills[0].fetch(), (ItemList{{"new-app", "g", "u"}}));
   EXPECT_EQ(refresh.refills[1].fetch(), ItemList{});
   EXPECT_EQ(curl_->asked.back(), kServices);
@@ -169,7 +189,7 @@ TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
 TEST_F(LookupTest, ZeroOrNegativeTimeoutWritesStaleLists) {
   for (std::int64_t timeout : {0, -5}) {
     Caches()[kStacksCache].Timeout = timeout;
-    curl_->lists["/v2/stacks"] = ItemList{{"cflinuxfs4", "g", "u"}};
+    answer(kStacks, ItemList{{"cflinuxfs4", "g", "u"}});
     curl_->asked.clear();
     Lookup->Stacks();
     EXPECT_TRUE(fs::exists(fileOf(Caches()[kStacksCache])));
@@ -185,70 +205,127 @@ TEST_F(LookupTest, SpacesOfAnotherOrg) {
   EXPECT_THAT(curl_->asked, ElementsAre(kOrgs));
 
   EXPECT_THAT(Lookup->Spaces({{"-o", "org2"}}), ElementsAre("test"));
+  EXPECT_EQ(curl_->asked.back(), "/v3/spaces?organization_guids=org2-guid&per_page=5000");
   // Stored under H(org2), the same place as when org2 is the current org.
   EXPECT_TRUE(fs::exists(fileOf(Caches()[kSpacesCache], "org2")));
   global::UserInfo inOrg2 = TargetedUser();
   inOrg2.Org = "org2";
   SetCurrentUser(inOrg2);
   EXPECT_EQ(Lookup->InCache(Caches()[kSpacesCache]),
-            (ItemList{{"test", "test-guid", "/v2/spaces/test-guid"}}));
+            (ItemList{{"test", "test-guid", "/v3/spaces/test-guid"}}));
 
   // An empty "-o" is as none: the current org's spaces.
   SetCurrentUser(TargetedUser());
-  curl_->lists["/v2/organizations/org1-guid/spaces"] = ItemList{{"dev", "dev-guid", "u"}};
+  answer("/v3/spaces?organization_guids=org1-guid&per_page=5000",
+         ItemList{{"dev", "dev-guid", "u"}});
   EXPECT_THAT(Lookup->Spaces({{"-o", ""}, {"-s", "x"}}), ElementsAre("dev"));
 }
 
-TEST_F(LookupTest, PlansComeFromTheServiceFoundByLabel) {
+// Lists written by an earlier version hold v2 paths as URLs: the org's spaces
+// are still asked for by its GUID, and no v2 path is ever requested.
+TEST_F(LookupTest, SpacesOfAnOrgFromAnOlderCachedList) {
+  Cache->Write(Caches()[kOrgsCache], {{"org2", "org2-guid", "/v2/organizations/org2-guid"}});
+  answer("/v3/spaces?organization_guids=org2-guid&per_page=5000",
+         ItemList{{"test", "test-guid", "/v3/spaces/test-guid"}});
+  EXPECT_THAT(Lookup->Spaces({{"-o", "org2"}}), ElementsAre("test"));
+  EXPECT_THAT(curl_->asked, ElementsAre("/v3/spaces?organization_guids=org2-guid&per_page=5000"));
+}
+
+TEST_F(LookupTest, PlansComeFromTheServiceFoundByName) {
   answerPlatform();
   EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Free", "Tiered"));
-  EXPECT_THAT(curl_->asked, ElementsAre(kServices + "?q=label:zorvit-uaa",
-                                        "/v2/services/uaa-guid/service_plans"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering, kUaaPlans));
   // The plans are cached under their own kind; the one-service list is not cached.
   EXPECT_TRUE(fs::exists(fileOf(CacheTypeForService(kPlansCache, "zorvit-uaa"))));
   EXPECT_FALSE(fs::exists(fileOf(Caches()[kServicesCache])));
 
   curl_->asked.clear();
   EXPECT_EQ(Lookup->MarketplaceServicePlanItem("zorvit-uaa", "Tiered"),
-            (Item{"Tiered", "tiered-guid", "/v2/service_plans/tiered-guid"}));
+            (Item{"Tiered", "tiered-guid", "/v3/service_plans/tiered-guid"}));
   EXPECT_EQ(Lookup->MarketplaceServicePlanItem("zorvit-uaa", "tiered"), std::nullopt);
   EXPECT_THAT(curl_->asked, IsEmpty());
 }
 
+// The names filter matches without regard to case on some databases: only
+// the offering of exactly that name counts.
+TEST_F(LookupTest, PlansOfTheOfferingOfExactlyThatName) {
+  answer(kUaaOffering, ItemList{{"Zorvit-UAA", "other-guid", ""}});
+  EXPECT_EQ(Lookup->MarketplaceServicePlansItems("zorvit-uaa"), std::nullopt);
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering));
+}
+
 TEST_F(LookupTest, PlansUseACachedServiceList) {
   answerPlatform();
-  Cache->Write(Caches()[kServicesCache], {{"zorvit-asset", "asset-guid", "/v2/services/asset-guid"},
-                                          {"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}});
+  Cache->Write(Caches()[kServicesCache],
+               {{"zorvit-asset", "asset-guid", "/v3/service_offerings/asset-guid"},
+                {"zorvit-uaa", "uaa-guid", "/v3/service_offerings/uaa-guid"}});
   EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Free", "Tiered"));
-  EXPECT_THAT(curl_->asked, ElementsAre("/v2/services/uaa-guid/service_plans"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaPlans));
 
-  // A stale services file is removed, and the service is asked for by label.
+  // A stale services file is removed, and the service is asked for by name.
   Cache->InvalidateForOrg(CacheTypeForService(kPlansCache, "zorvit-uaa"), "");
   Caches()[kServicesCache].Timeout = -1;
-  Cache->Write(Caches()[kServicesCache], {{"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}});
+  Cache->Write(Caches()[kServicesCache],
+               {{"zorvit-uaa", "uaa-guid", "/v3/service_offerings/uaa-guid"}});
   curl_->asked.clear();
   EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Free", "Tiered"));
-  EXPECT_THAT(curl_->asked, ElementsAre(kServices + "?q=label:zorvit-uaa",
-                                        "/v2/services/uaa-guid/service_plans"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering, kUaaPlans));
   EXPECT_FALSE(fs::exists(fileOf(Caches()[kServicesCache])));
 }
 
-TEST_F(LookupTest, LabelsArePercentEncoded) {
-  curl_->lists[kServices + "?q=label:my+svc%26x%3Dy"] = ItemList{};
-  EXPECT_EQ(Lookup->MarketplaceServicePlansItems("my svc&x=y"), std::nullopt);
-  curl_->lists[kSpaceInstances + "?q=name:a+b%2Fc"] = ItemList{{"a b/c", "g", "u"}};
-  EXPECT_EQ(Lookup->InstanceForInstanceName("a b/c"), (Item{"a b/c", "g", "u"}));
+// A services list cached by an earlier version (v2 URLs) still gives the
+// offering's GUID, and only v3 paths are asked.
+TEST_F(LookupTest, PlansOfAServiceFromAnOlderCachedList) {
+  Cache->Write(Caches()[kServicesCache], {{"zorvit-uaa", "uaa-guid", "/v2/services/uaa-guid"}});
+  answer(kUaaPlans, ItemList{{"Free", "free-guid", "/v3/service_plans/free-guid"}});
+  EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Free"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaPlans));
 }
 
-TEST_F(LookupTest, InstancesOfAServiceGatherEveryPlan) {
-  answerPlatform();
-  curl_->lists[kSpaceInstances + "?q=service_plan_guid:tiered-guid"] = std::nullopt;
-  curl_->lists["/v2/services/uaa-guid/service_plans"] =
-      ItemList{{"Free", "free-guid", ""}, {"Tiered", "tiered-guid", ""}, {"Big", "big-guid", ""}};
-  curl_->lists[kSpaceInstances + "?q=service_plan_guid:big-guid"] =
-      ItemList{{"uaa-3", "i3", "u3"}, {"uaa-4", "i4", "u4"}};
+TEST_F(LookupTest, NamesAreQueryEscaped) {
+  answer("/v3/service_offerings?names=my+svc%26x%3Dy&organization_guids=org1-guid&per_page=5000",
+         ItemList{});
+  EXPECT_EQ(Lookup->MarketplaceServicePlansItems("my svc&x=y"), std::nullopt);
+  answer(instancesNamed("a+b%2Fc%3F"), ItemList{{"a b/c?", "g", "u"}});
+  EXPECT_EQ(Lookup->InstanceForInstanceName("a b/c?"), (Item{"a b/c?", "g", "u"}));
+}
 
-  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("uaa-one", "uaa-3", "uaa-4"));
+// The API splits a filter's values at every comma, escaped or not: a name
+// with one is looked for in the whole list, still matched exactly.
+TEST_F(LookupTest, NamesWithACommaAreMatchedInTheWholeList) {
+  answer(kSpaceInstances + "&per_page=5000",
+         ItemList{{"a", "ga", "u"}, {"b", "gb", "u"}, {"a,b", "gab", "u"}});
+  EXPECT_EQ(Lookup->InstanceForInstanceName("a,b"), (Item{"a,b", "gab", "u"}));
+
+  answer(kServices, ItemList{{"x", "gx", ""}, {"svc,x", "svc-guid", ""}});
+  answer(
+      "/v3/service_plans?service_offering_guids=svc-guid&organization_guids=org1-guid&"
+      "per_page=5000",
+      ItemList{{"Free", "free-guid", ""}});
+  EXPECT_THAT(Lookup->MarketplaceServicePlans("svc,x"), ElementsAre("Free"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kSpaceInstances + "&per_page=5000", kServices,
+                                        "/v3/service_plans?service_offering_guids=svc-guid&"
+                                        "organization_guids=org1-guid&per_page=5000"));
+}
+
+// One call asks for the instances of every plan; they come in the order of
+// the plans, and within a plan in the Cloud Controller's order.
+TEST_F(LookupTest, InstancesOfAServiceComeInOneCallOrderedByPlan) {
+  answerPlatform();
+  answer(
+      kUaaPlans,
+      ItemList{{"Free", "free-guid", ""}, {"Tiered", "tiered-guid", ""}, {"Big", "big-guid", ""}});
+  curl_->lists[instancesOfPlans("free-guid,tiered-guid,big-guid")] = std::vector<CurlResource>{
+      testing::Resource("uaa-4", "i4", "u4", "big-guid"),
+      testing::Resource("uaa-one", "i1", "u1", "free-guid"),
+      testing::Resource("uaa-3", "i3", "u3", "big-guid"),
+      // Of no plan asked for: not the service's.
+      testing::Resource("stray", "i9", "u9", "other-guid"),
+  };
+
+  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("uaa-one", "uaa-4", "uaa-3"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering, kUaaPlans,
+                                        instancesOfPlans("free-guid,tiered-guid,big-guid")));
   EXPECT_TRUE(fs::exists(fileOf(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"))));
   curl_->asked.clear();
   EXPECT_EQ(Lookup->ZorvitUaaInstanceItem("uaa-3"), (Item{"uaa-3", "i3", "u3"}));
@@ -260,8 +337,34 @@ TEST_F(LookupTest, InstancesOfAServiceGatherEveryPlan) {
   EXPECT_FALSE(fs::exists(fileOf(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"))));
 }
 
+// Plans are asked for fifty at a time, keeping the query short; a call that
+// fails counts as plans without instances.
+TEST_F(LookupTest, InstancesOfManyPlansComeFiftyPlansACall) {
+  ItemList plans;
+  std::string chunks[3];
+  for (int i = 0; i < 120; ++i) {
+    std::string guid = "p" + std::to_string(i);
+    plans.push_back({"plan-" + std::to_string(i), guid, ""});
+    std::string& chunk = chunks[i / 50];
+    chunk += (chunk.empty() ? "" : ",") + guid;
+  }
+  answer(kUaaOffering, ItemList{{"zorvit-uaa", "uaa-guid", ""}});
+  answer(kUaaPlans, plans);
+  curl_->lists[instancesOfPlans(chunks[0])] =
+      std::vector<CurlResource>{testing::Resource("first", "i0", "u", "p0")};
+  curl_->lists[instancesOfPlans(chunks[1])] = std::nullopt;
+  curl_->lists[instancesOfPlans(chunks[2])] =
+      std::vector<CurlResource>{testing::Resource("last", "i119", "u", "p119"),
+                                testing::Resource("early", "i100", "u", "p100")};
+
+  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("first", "early", "last"));
+  EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering, kUaaPlans, instancesOfPlans(chunks[0]),
+                                        instancesOfPlans(chunks[1]), instancesOfPlans(chunks[2])));
+}
+
 TEST_F(LookupTest, NoServiceMeansNoPlansAndNoInstances) {
-  curl_->lists[kServices + "?q=label:zorvit-asset"] = ItemList{};
+  answer("/v3/service_offerings?names=zorvit-asset&organization_guids=org1-guid&per_page=5000",
+         ItemList{});
   EXPECT_EQ(Lookup->MarketplaceServicePlansItems("zorvit-asset"), std::nullopt);
   EXPECT_THAT(Lookup->InstancesItemsForService("zorvit-asset"), IsEmpty());
   EXPECT_THAT(Lookup->ZorvitAssetInstances(), IsEmpty());
@@ -270,7 +373,7 @@ TEST_F(LookupTest, NoServiceMeansNoPlansAndNoInstances) {
   EXPECT_THAT(filesUnderConfigDir(), IsEmpty());
 }
 
-TEST_F(LookupTest, PlatformServicesByLabel) {
+TEST_F(LookupTest, PlatformServicesByName) {
   struct Case {
     std::string label;
     std::function<Names()> lookup;
@@ -281,30 +384,37 @@ TEST_F(LookupTest, PlatformServicesByLabel) {
       {"zorvit-analytics-catalog", [] { return Lookup->ZorvitAnalyticsCatalogInstances(); }},
   };
   for (const auto& c : cases) {
-    curl_->lists[kServices + "?q=label:" + c.label] = ItemList{{c.label, "s-" + c.label, "/s"}};
-    curl_->lists["/s/service_plans"] = ItemList{{"p", "p-" + c.label, ""}};
-    curl_->lists[kSpaceInstances + "?q=service_plan_guid:p-" + c.label] =
-        ItemList{{"i-" + c.label, "g", "u"}};
+    answer("/v3/service_offerings?names=" + c.label + "&organization_guids=org1-guid&per_page=5000",
+           ItemList{{c.label, "s-" + c.label, ""}});
+    answer("/v3/service_plans?service_offering_guids=s-" + c.label +
+               "&organization_guids=org1-guid&per_page=5000",
+           ItemList{{"p", "p-" + c.label, ""}});
+    curl_->lists[instancesOfPlans("p-" + c.label)] =
+        std::vector<CurlResource>{testing::Resource("i-" + c.label, "g", "u", "p-" + c.label)};
     EXPECT_THAT(c.lookup(), ElementsAre("i-" + c.label));
   }
 }
 
-TEST_F(LookupTest, InstanceByNameMustBeUnique) {
-  std::string path = kSpaceInstances + "?q=name:mine";
+// The names filter may match without regard to case: only an exact name
+// counts, and two of it are no answer.
+TEST_F(LookupTest, InstanceByNameMustBeUniqueAndExact) {
+  std::string path = instancesNamed("mine");
   struct Case {
     std::optional<ItemList> found;
     std::optional<Item> want;
   } cases[] = {
       {ItemList{{"mine", "g", "u"}}, Item{"mine", "g", "u"}},
+      {ItemList{{"Mine", "g0", "u0"}, {"mine", "g1", "u1"}}, Item{"mine", "g1", "u1"}},
+      {ItemList{{"MINE", "g0", "u0"}}, std::nullopt},
       {ItemList{{"mine", "g1", "u1"}, {"mine", "g2", "u2"}}, std::nullopt},
       {ItemList{}, std::nullopt},
       {std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    curl_->lists[path] = c.found;
+    answer(path, c.found);
     EXPECT_EQ(Lookup->InstanceForInstanceName("mine"), c.want);
   }
-  EXPECT_EQ(curl_->asked.size(), 4u);
+  EXPECT_EQ(curl_->asked, std::vector<std::string>(std::size(cases), path));
   EXPECT_THAT(filesUnderConfigDir(), IsEmpty());
 }
 
@@ -315,8 +425,73 @@ TEST_F(LookupTest, WithTheCacheOffEveryCallAsks) {
     EXPECT_THAT(Lookup->Orgs(), ElementsAre("org1", "org2"));
     EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("uaa-one", "uaa-two"));
   }
-  EXPECT_EQ(curl_->asked.size(), 10u);
+  EXPECT_EQ(curl_->asked.size(), 8u);
   EXPECT_THAT(filesUnderConfigDir(), IsEmpty());
+}
+
+// An instance by GUID (a UAA target's): a fresh list of the space that holds
+// it answers; else one call, whose answer is kept in a file of its own.
+TEST_F(LookupTest, InstanceByGUIDFromAFreshListOfTheSpace) {
+  Cache->Write(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"),
+               {{"uaa-one", "i1", "/v3/service_instances/i1"}});
+  Cache->Write(Caches()[kServiceInstancesCache], {{"db", "i2", "/v3/service_instances/i2"}});
+  EXPECT_EQ(Lookup->ServiceInstanceByGUID("i1"),
+            (Item{"uaa-one", "i1", "/v3/service_instances/i1"}));
+  EXPECT_EQ(Lookup->ServiceInstanceByGUID("i2"), (Item{"db", "i2", "/v3/service_instances/i2"}));
+  EXPECT_THAT(curl_->asked, IsEmpty());
+}
+
+TEST_F(LookupTest, InstanceByGUIDAskedOnceThenKept) {
+  curl_->resources["/v3/service_instances/i7"] =
+      testing::Resource("uaa-seven", "i7", "/v3/service_instances/i7");
+  // A list that does not hold it is no answer.
+  Cache->Write(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"),
+               {{"uaa-one", "i1", "/v3/service_instances/i1"}});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Lookup->ServiceInstanceByGUID("i7"),
+              (Item{"uaa-seven", "i7", "/v3/service_instances/i7"}));
+  }
+  EXPECT_THAT(curl_->asked, ElementsAre("/v3/service_instances/i7"));
+  EXPECT_TRUE(fs::exists(fileOf(Caches()[kServiceInstancesCache]).parent_path() / "instance-i7"));
+
+  // A new instance clears the kept answers with every instances list.
+  Cache->InvalidateServiceInstances();
+  EXPECT_EQ(Lookup->ServiceInstanceByGUID("i7"),
+            (Item{"uaa-seven", "i7", "/v3/service_instances/i7"}));
+  EXPECT_EQ(curl_->asked.size(), 2u);
+}
+
+TEST_F(LookupTest, InstanceByGUIDThatCannotBeFetchedIsNotKept) {
+  curl_->resources["/v3/service_instances/i7"] = std::nullopt;
+  EXPECT_EQ(Lookup->ServiceInstanceByGUID("i7"), std::nullopt);
+  EXPECT_EQ(Lookup->ServiceInstanceByGUID("i7"), std::nullopt);
+  EXPECT_EQ(curl_->asked.size(), 2u);
+  EXPECT_THAT(filesUnderConfigDir(), IsEmpty());
+}
+
+// A GUID comes from a file the user may edit: one that could reach outside
+// the cache directory, or name another file, never names a file.
+TEST_F(LookupTest, InstanceByAnOddGUIDNeverNamesAFile) {
+  struct Case {
+    std::string guid;
+    std::string path;
+  } cases[] = {
+      {"a/b", "/v3/service_instances/a%2Fb"},
+      {"../../orgs", "/v3/service_instances/..%2F..%2Forgs"},
+      {"i 1", "/v3/service_instances/i%201"},
+  };
+  for (const Case& c : cases) {
+    curl_->resources[c.path] = testing::Resource("odd", c.guid, c.path);
+    EXPECT_EQ(Lookup->ServiceInstanceByGUID(c.guid), (Item{"odd", c.guid, c.path})) << c.guid;
+    EXPECT_EQ(curl_->asked.back(), c.path);
+  }
+  for (const std::string& file : filesUnderConfigDir()) {
+    EXPECT_EQ(file.find("instance-"), std::string::npos) << file;
+  }
+  // Nothing kept: each is asked again.
+  curl_->asked.clear();
+  for (const Case& c : cases) Lookup->ServiceInstanceByGUID(c.guid);
+  EXPECT_EQ(curl_->asked.size(), std::size(cases));
 }
 
 }  // namespace

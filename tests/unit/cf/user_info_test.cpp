@@ -69,10 +69,10 @@ TEST_F(CurrentUserInfoTest, ReadsTargetUserOrgAndSpace) {
   EXPECT_EQ(info.Name, "alice");
   EXPECT_EQ(info.Org, "org1");
   EXPECT_EQ(info.OrgGUID, "o-guid");
-  EXPECT_EQ(info.OrgURL, "/v2/organizations/o-guid");
+  EXPECT_EQ(info.OrgURL, "/v3/organizations/o-guid");
   EXPECT_EQ(info.Space, "dev");
   EXPECT_EQ(info.SpaceGUID, "s-guid");
-  EXPECT_EQ(info.SpaceURL, "/v2/spaces/s-guid");
+  EXPECT_EQ(info.SpaceURL, "/v3/spaces/s-guid");
   EXPECT_TRUE(info.IsValid());
   EXPECT_TRUE(global::CurrentUserInfo().has_value());
 }

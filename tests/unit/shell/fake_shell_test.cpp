@@ -12,7 +12,7 @@ TEST(FakeShellTest, RecordsEveryCommandOfEveryRun) {
 
   nlohmann::json target;
   EXPECT_TRUE(
-      sh.SetEnv("CF_TRACE", "false")->Command("cf", {"curl", "/v2/apps"})->Unmarshal(target).ok());
+      sh.SetEnv("CF_TRACE", "false")->Command("cf", {"curl", "/v3/apps"})->Unmarshal(target).ok());
   EXPECT_EQ(target["total_results"], 1);
   auto failed = sh.Interactive()->Echo("input")->Command("cf", {"login"})->Run();
   ASSERT_FALSE(failed.ok());
@@ -20,7 +20,7 @@ TEST(FakeShellTest, RecordsEveryCommandOfEveryRun) {
 
   ASSERT_EQ(sh.commands().size(), 2u);
   const FakeShell::Call& query = sh.commands()[0];
-  EXPECT_EQ(query.Line(), "cf curl /v2/apps");
+  EXPECT_EQ(query.Line(), "cf curl /v3/apps");
   EXPECT_EQ(query.env, (std::map<std::string, std::string>{{"CF_TRACE", "false"}}));
   EXPECT_EQ(query.mode, FakeShell::Mode::kUnmarshal);
   EXPECT_FALSE(query.interactive);

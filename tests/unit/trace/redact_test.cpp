@@ -99,8 +99,8 @@ TEST(RedactTest, CfCommandLinesHidePasswordsOfFlagsAndOfAuthAndCreateUser) {
       {{"cf", "auth", "me", "pw"}, {"cf", "auth", "me", "[PRIVATE DATA HIDDEN]"}},
       {{"cf", "create-user", "bob", "pw", "--origin", "o"},
        {"cf", "create-user", "bob", "[PRIVATE DATA HIDDEN]", "--origin", "o"}},
-      {{"cf", "curl", "/v2/apps", "-X", "POST", "-d", "@/tmp/body"},
-       {"cf", "curl", "/v2/apps", "-X", "POST", "-d", "@/tmp/body"}},
+      {{"cf", "curl", "-i", "/v3/apps", "-X", "POST", "-d", "@/tmp/body"},
+       {"cf", "curl", "-i", "/v3/apps", "-X", "POST", "-d", "@/tmp/body"}},
   };
   for (const WordsCase& c : cases) {
     CfSecrets secrets = CfSecretsOf(c.words, 1);

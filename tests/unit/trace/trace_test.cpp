@@ -57,7 +57,7 @@ TEST_F(TraceTest, EntriesAreAppendedToAnOwnerOnlyFile) {
   first.Line("status 200");
   first.Write();
   first.Write();  // once only
-  Entry second("cf curl /v2/apps");
+  Entry second("cf curl /v3/apps");
   second.Body("output", "", R"({"access_token":"t"})");
   second.Write();
 
@@ -69,7 +69,7 @@ TEST_F(TraceTest, EntriesAreAppendedToAnOwnerOnlyFile) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find(" ms)\nstatus 200\n\n["), std::string::npos) << text;
-  EXPECT_NE(text.find("] cf curl /v2/apps ("), std::string::npos) << text;
+  EXPECT_NE(text.find("] cf curl /v3/apps ("), std::string::npos) << text;
   EXPECT_NE(text.find("output (20 bytes):\n{\"access_token\":\"[PRIVATE DATA HIDDEN]\"}\n\n"),
             std::string::npos)
       << text;
@@ -78,10 +78,10 @@ TEST_F(TraceTest, EntriesAreAppendedToAnOwnerOnlyFile) {
 
   // Another process (a second Start) appends after what is there.
   Start(file().c_str(), false);
-  Entry third("DELETE /v2/apps/1");
+  Entry third("DELETE /v3/apps/1");
   third.Write();
   EXPECT_EQ(Read().substr(0, text.size()), text);
-  EXPECT_NE(Read().find("DELETE /v2/apps/1"), std::string::npos);
+  EXPECT_NE(Read().find("DELETE /v3/apps/1"), std::string::npos);
 }
 
 TEST_F(TraceTest, LongBodiesAreCutWithTheirFullSize) {
@@ -100,7 +100,7 @@ TEST_F(TraceTest, LongBodiesAreCutWithTheirFullSize) {
 TEST_F(TraceTest, ANoteDescribesTheChildProcessesStartedWhileItLives) {
   Start(file().c_str(), false);
   {
-    ChildNote note({.line = "request: POST /v2/apps",
+    ChildNote note({.line = "request: POST /v3/apps",
                     .bodyLabel = "request body",
                     .body = R"({"password":"p"})"});
     Entry entry("cf curl");
@@ -111,7 +111,7 @@ TEST_F(TraceTest, ANoteDescribesTheChildProcessesStartedWhileItLives) {
   AddChildNote(after);
   after.Write();
   std::string text = Read();
-  EXPECT_NE(text.find("request: POST /v2/apps\nrequest body (16 bytes):\n{\"password\":\"[PRIVATE "
+  EXPECT_NE(text.find("request: POST /v3/apps\nrequest body (16 bytes):\n{\"password\":\"[PRIVATE "
                       "DATA HIDDEN]\"}\n"),
             std::string::npos)
       << text;

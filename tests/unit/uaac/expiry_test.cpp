@@ -115,7 +115,7 @@ class RefreshingIssuers : public uaa::TokenIssuerFactoryInterface {
 };
 
 const std::string kUaa = "https://uaa.example.com";
-const std::string kInstance = "/v2/service_instances/i1";
+const std::string kInstance = "/v3/service_instances/i1";
 
 class RenewalTest : public testing::TargetsTest {
  protected:
@@ -124,7 +124,7 @@ class RenewalTest : public testing::TargetsTest {
     auto issuers = std::make_unique<RefreshingIssuers>();
     issuers_ = issuers.get();
     issuersSlot_.emplace(uaa::TokenIssuerFactory, std::move(issuers));
-    curl_->items[kInstance] = cf::Item{"uaa-one", "i1", kInstance};
+    answerInstance("i1", "uaa-one");
   }
 
   // bob's log-in through "cf", its token expiring `lifetime` seconds from now.

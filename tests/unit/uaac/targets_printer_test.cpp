@@ -21,11 +21,12 @@ const std::string kAccess = Token(R"({"user_name":"bob"})");
 class TargetsPrinterTest : public testing::TargetsTest {
  protected:
   // One: instance i1, current, contexts "admin" (current) and "bob"; two:
-  // instance i2, no contexts; three: instance i3, no contexts.
+  // instance i2, no contexts; three: instance i3, no contexts, logged in by
+  // an earlier version that kept the instance's v2 path.
   std::vector<Target> threeTargets() const {
     Target one;
     one.TargetURL = "https://one";
-    one.CfInstanceURL = "/v2/service_instances/i1";
+    one.CfInstanceURL = "/v3/service_instances/i1";
     one.Current = true;
     one.Contexts["admin"].ClientID = "admin";
     one.Contexts["admin"].Current = true;
@@ -36,20 +37,15 @@ class TargetsPrinterTest : public testing::TargetsTest {
     bob.Access = kAccess;
     Target two;
     two.TargetURL = "https://two";
-    two.CfInstanceURL = "/v2/service_instances/i2";
+    two.CfInstanceURL = "/v3/service_instances/i2";
     Target three;
     three.TargetURL = "https://three";
     three.CfInstanceURL = "/v2/service_instances/i3";
     return {one, two, three};
   }
 
-  void answer(const std::string& guid, const std::string& name) {
-    std::string url = "/v2/service_instances/" + guid;
-    curl_->items[url] = cf::Item{name, guid, url};
-  }
-  void failFetch(const std::string& guid) {
-    curl_->items["/v2/service_instances/" + guid] = std::nullopt;
-  }
+  void answer(const std::string& guid, const std::string& name) { answerInstance(guid, name); }
+  void failFetch(const std::string& guid) { answerInstance(guid, std::nullopt); }
 };
 
 TEST_F(TargetsPrinterTest, ListsEveryRowWithTheCurrentOneMarked) {
@@ -63,9 +59,9 @@ TEST_F(TargetsPrinterTest, ListsEveryRowWithTheCurrentOneMarked) {
             "2        uaa-one     User: bob, Client: app\n"
             "3        uaa-two     No context\n"
             "4        uaa-three   No context\n");
-  // One fetch per target.
-  EXPECT_THAT(curl_->fetched, ElementsAre("/v2/service_instances/i1", "/v2/service_instances/i2",
-                                          "/v2/service_instances/i3"));
+  // One fetch per target, by its GUID: the v2 path is never asked.
+  EXPECT_THAT(curl_->asked, ElementsAre("/v3/service_instances/i1", "/v3/service_instances/i2",
+                                        "/v3/service_instances/i3"));
 }
 
 TEST_F(TargetsPrinterTest, ATargetWithoutContextsIsMarkedWhenCurrent) {
@@ -151,7 +147,7 @@ TEST_F(TargetsPrinterTest, WithoutACurrentTargetNothingIsFetched) {
   targets[0].Current = false;
   PrintCurrentTarget(targets);
   EXPECT_EQ(ui_->Output(), "No UAA target set\n");
-  EXPECT_TRUE(curl_->fetched.empty());
+  EXPECT_TRUE(curl_->asked.empty());
 }
 
 TEST_F(TargetsPrinterTest, LabelsAndValuesAreEntityColouredButTheTokenIsPlain) {

@@ -20,8 +20,8 @@ using testing::Token;
 
 const std::string kUaa = "https://uaa.example.com";
 const std::string kOther = "https://other.example.com";
-const std::string kUaaInstance = "/v2/service_instances/i1";
-const std::string kOtherInstance = "/v2/service_instances/i2";
+const std::string kUaaInstance = "/v3/service_instances/i1";
+const std::string kOtherInstance = "/v3/service_instances/i2";
 
 uaa::TokenResponse UserToken(const std::string& user, const std::string& access = "") {
   std::string token =
@@ -298,7 +298,7 @@ TEST_F(TargetsStoreTest, GetCurrentGivesTheCurrentTargetContextAndInstance) {
   login(kUaa, UserToken("bob"));
   login(kOther, ClientToken("admin"), kOtherInstance);
   store_->SetCurrentForID(1);
-  curl_->items[kUaaInstance] = cf::Item{"uaa-one", "i1", kUaaInstance};
+  answerInstance("i1", "uaa-one");
 
   CurrentTarget current = store_->GetCurrent();
   EXPECT_EQ(current.target.URL(), kUaa);
@@ -320,7 +320,7 @@ TEST_F(TargetsStoreTest, GetCurrentFailsWithoutTargetContextOrInstance) {
        "No UAA context set. Login to a UAA using the 'zorvit uaa login' command"},
       {[this] {
          login(kUaa, UserToken("bob"));
-         curl_->items[kUaaInstance] = std::nullopt;
+         answerInstance("i1", std::nullopt);
        },
        "Failed to fetch target UAA's info"},
   };

@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the targets store's tests: a temporary configuration directory,
-// a recording UI, a query client that answers GetItem from a table, and
+// a recording UI, a query client that answers service instances from a table
+// (no cf target is set, so no lookup is cached and each fetch asks), and
 // access tokens made from claims.
 
 #include <gtest/gtest.h>
@@ -21,24 +22,6 @@
 
 namespace zorvit::uaac::testing {
 
-// A query client that answers GetItem from `items` (nothing stands for a failed
-// call) and fails the test on any other call or path.
-class ItemCurl : public cf::testing::FakeCurl {
- public:
-  std::map<std::string, std::optional<cf::Item>> items;
-  std::vector<std::string> fetched;
-
-  std::optional<cf::Item> GetItem(const std::string& path) override {
-    fetched.push_back(path);
-    auto found = items.find(path);
-    if (found == items.end()) {
-      ADD_FAILURE() << "ItemCurl: nobody expected GetItem(\"" << path << "\")";
-      return std::nullopt;
-    }
-    return found->second;
-  }
-};
-
 // An access token carrying `claims` (a JSON object); header and signature are not read.
 inline std::string Token(const std::string& claims) {
   return "eyJhbGciOiJIUzI1NiJ9." + base::EncodeBase64URL(claims) + ".sig";
@@ -51,7 +34,7 @@ class TargetsTest : public cf::testing::CfEnvironment {
     auto ui = std::make_unique<fakes::FakeUI>();
     ui_ = ui.get();
     uiSlot_ = std::make_unique<base::ScopedReplace<terminal::UI>>(global::UI, std::move(ui));
-    auto curl = std::make_unique<ItemCurl>();
+    auto curl = std::make_unique<cf::testing::FakeCurl>();
     curl_ = curl.get();
     curlSlot_ = std::make_unique<base::ScopedReplace<cf::CurlInterface>>(cf::Curl, std::move(curl));
     store_ = NewTargets();
@@ -80,8 +63,15 @@ class TargetsTest : public cf::testing::CfEnvironment {
     return store;
   }
 
+  // Answers the instance `guid` as named `name`; nothing: it cannot be fetched.
+  void answerInstance(const std::string& guid, std::optional<std::string> name) {
+    std::string path = "/v3/service_instances/" + guid;
+    curl_->resources[path] =
+        name ? std::optional(cf::testing::Resource(*name, guid, path)) : std::nullopt;
+  }
+
   fakes::FakeUI* ui_ = nullptr;
-  ItemCurl* curl_ = nullptr;
+  cf::testing::FakeCurl* curl_ = nullptr;
   std::unique_ptr<TargetsInterface> store_;
 
  private:

@@ -26,8 +26,8 @@ namespace lib = zorvit::uaa;
 using fakes::FakeTokenIssuerFactory;
 using fakes::FakeUaaHelper;
 
-const cf::Item kUaaItem{"my-uaa", "uaa-guid", "/v2/service_instances/uaa-guid"};
-const cf::Item kOtherUaaItem{"other-uaa", "other-guid", "/v2/service_instances/other-guid"};
+const cf::Item kUaaItem{"my-uaa", "uaa-guid", "/v3/service_instances/uaa-guid"};
+const cf::Item kOtherUaaItem{"other-uaa", "other-guid", "/v3/service_instances/other-guid"};
 constexpr const char* kUaaURL = "https://uaa.example.com";
 
 std::string Encoded(const lib::Client& client) {
@@ -150,6 +150,15 @@ TEST_F(StepsTest, TheCurrentTargetMustBeTheUaaInstanceOfTheCommandLine) {
   EXPECT_TRUE(server().calls.empty());
 }
 
+// A target logged in by an earlier version holds the instance's v2 path: the
+// instance is the same when its GUID is.
+TEST_F(StepsTest, TheCurrentTargetIsMatchedByTheInstancesGUID) {
+  SetCurrentUaa(cf::Item{"my-uaa", "uaa-guid", "/v2/service_instances/uaa-guid"});
+  server().clients["my-client"].ID = "my-client";
+  EXPECT_TRUE(Runs([&] { VerifyClientIDAndSecret(Parse({"-c", "my-client"}), kUaaItem); }));
+  EXPECT_TRUE(ui().failures.empty());
+}
+
 TEST_F(StepsTest, AnExistingClientNeedsNoSecret) {
   SetCurrentUaa(kUaaItem);
   server().clients["my-client"].ID = "my-client";
@@ -215,6 +224,8 @@ TEST_F(StepsTest, AStoredAdminLoginIsReusedWithoutASecretOrATokenRequest) {
 
 TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
   targets().known = {{kUaaURL, "someone-else"}, {"https://other.example.com", "admin"}};
+  // Found in a list cached by an earlier version; the login stores the v3 path.
+  uaaHelper().instance.item.URL = "/v2/service_instances/uaa-guid";
   SetCurrentTarget(Parse({"--ca-cert", "/ca.pem", "--skip-ssl-validation"}), uaaHelper().instance);
   ASSERT_EQ(issuers().made.size(), 1u);
   const auto& made = issuers().made[0];
@@ -231,7 +242,7 @@ TEST_F(StepsTest, WithoutAStoredAdminLoginTheAdminClientLogsInAndIsStored) {
   const auto& login = targets().logins[0];
   EXPECT_EQ(
       (std::vector<std::string>{login.cfInstanceURL, login.caCertFile, login.tr.Access}),
-      (std::vector<std::string>{"/v2/service_instances/uaa-guid", "/ca.pem", "access-token"}));
+      (std::vector<std::string>{"/v3/service_instances/uaa-guid", "/ca.pem", "access-token"}));
   EXPECT_TRUE(login.skipSslVerify);
 }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cf/cf_test_env.h"
 #include "cli/flag_parser.h"
 #include "commands/helpers/uaa.h"
+#include "fakes/fake_jobs.h"
 #include "fakes/fake_ui.h"
 #include "global/global.h"
 
@@ -17,34 +19,76 @@ namespace zorvit::commands::helpers {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 
-// A Cloud Controller that makes apps and bindings and records every write.
+const std::string kBindings =
+    "/v3/service_credential_bindings?app_guids=app-guid&service_instance_guids=db-guid&"
+    "per_page=5000";
+const std::string kDetails = "/v3/service_credential_bindings/b-guid/details";
+
+// A Cloud Controller that makes apps and bindings as a current one does: the
+// binding of a managed instance, and every deletion, go on in a job. Every
+// call goes to `log` as "POST PATH BODY", "GET PATH" or "DELETE PATH".
 class RecordingCurl : public cf::testing::FakeCurl {
  public:
-  std::vector<std::string> writes;  // "POST path body" and "DELETE path"
+  explicit RecordingCurl(std::vector<std::string>& log) : log_(log) {
+    lists[kBindings] = std::vector<cf::CurlResource>{
+        cf::testing::Resource("", "b-guid", "/v3/service_credential_bindings/b-guid")};
+  }
+
   bool appFails = false;
   bool bindingFails = false;
-  json::Json credentials = json::Json::object();
+  // The binding is made before the answer (201), as for a user-provided instance.
+  bool bindingAtOnce = false;
+  bool deletionsFail = false;
+
+  // The binding's details hold `credentials` (null: none).
+  void setCredentials(json::Json credentials) {
+    cf::CurlResource details;
+    details.Credentials = std::move(credentials);
+    resources[kDetails] = details;
+  }
 
   base::Result<cf::Item> PostItem(const std::string& path, const std::string& body) override {
-    writes.push_back("POST " + path + " " + body);
+    log_.push_back("POST " + path + " " + body);
     if (appFails) return base::Error{"exit status 1"};
-    return cf::Item{"app", "app-guid", "/v2/apps/app-guid"};
+    return cf::Item{"zorvit-cli-x", "app-guid", "/v3/apps/app-guid"};
   }
   std::pair<cf::CurlResource, base::Status> PostResource(const std::string& path,
                                                          const std::string& body) override {
-    writes.push_back("POST " + path + " " + body);
+    log_.push_back("POST " + path + " " + body);
     cf::CurlResource binding;
     if (bindingFails) return {binding, base::Error{"The service broker rejected the request"}};
-    binding.Metadata.URL = "/v2/service_bindings/b-guid";
-    binding.Entity.Credentials = credentials;
+    if (bindingAtOnce) {
+      binding = cf::testing::Resource("", "b-guid", "/v3/service_credential_bindings/b-guid");
+    } else {
+      binding.JobURL = "/v3/jobs/binding";
+    }
     return {binding, std::nullopt};
   }
-  base::Status Delete(const std::string& path) override {
-    writes.push_back("DELETE " + path);
-    return base::Error{"deletions may fail: nobody is told"};
+  std::optional<cf::CurlResource> GetResource(const std::string& path) override {
+    log_.push_back("GET " + path);
+    return FakeCurl::GetResource(path);
   }
+  std::optional<std::vector<cf::CurlResource>> GetResources(const std::string& path) override {
+    log_.push_back("GET " + path);
+    return FakeCurl::GetResources(path);
+  }
+  base::Result<cf::CurlResource> Delete(const std::string& path) override {
+    log_.push_back("DELETE " + path);
+    if (deletionsFail) return base::Error{"exit status 1"};
+    cf::CurlResource answer;
+    if (path.rfind("/v3/apps/", 0) == 0) {
+      answer.JobURL = "/v3/jobs/app-deletion";
+    } else if (!bindingAtOnce) {
+      answer.JobURL = "/v3/jobs/binding-deletion";
+    }
+    return answer;
+  }
+
+ private:
+  std::vector<std::string>& log_;
 };
 
 class ServiceInfoTest : public cf::testing::CfEnvironment {
@@ -52,65 +96,212 @@ class ServiceInfoTest : public cf::testing::CfEnvironment {
   void SetUp() override {
     CfEnvironment::SetUp();
     SetCurrentUser(TargetedUser());
+    jobs_.onEvent = [this](const std::string& event) { log_.push_back(event); };
+    curl_.setCredentials(json::Json::object());
   }
 
-  RecordingCurl& curl_ = *new RecordingCurl;
+  // The calls after the app's creation.
+  std::vector<std::string> afterTheApp() const {
+    return std::vector<std::string>(log_.begin() + 1, log_.end());
+  }
+  // The throw-away app's name, from its creation.
+  std::string appName() const {
+    std::string created = log_.at(0);
+    std::size_t start = created.find("zorvit-cli-");
+    return created.substr(start, created.find('"', start) - start);
+  }
+
+  // Runs FetchFor; what it gave, and whether it failed the command.
+  std::optional<json::Json> fetch(bool* failed = nullptr) {
+    try {
+      auto credentials = ServiceInfo->FetchFor(instance_);
+      if (failed) *failed = false;
+      return credentials;
+    } catch (const base::QuietExit&) {
+      if (failed) *failed = true;
+      return std::nullopt;
+    }
+  }
+
+  std::vector<std::string> log_;
+  RecordingCurl& curl_ = *new RecordingCurl(log_);
   base::ScopedReplace<cf::CurlInterface> replaceCurl_{cf::Curl,
                                                       std::unique_ptr<cf::CurlInterface>(&curl_)};
+  fakes::FakeJobs& jobs_ = *new fakes::FakeJobs;
+  base::ScopedReplace<cf::JobsInterface> replaceJobs_{cf::Jobs,
+                                                      std::unique_ptr<cf::JobsInterface>(&jobs_)};
   fakes::FakeUI& ui_ = *new fakes::FakeUI;
   base::ScopedReplace<terminal::UI> replaceUI_{global::UI, std::unique_ptr<terminal::UI>(&ui_)};
-  const cf::Item instance_{"my-db", "db-guid", "/v2/service_instances/db-guid"};
+  const cf::Item instance_{"my-db", "db-guid", "/v3/service_instances/db-guid"};
 };
 
-TEST_F(ServiceInfoTest, BindsAThrowAwayAppAndDeletesBothLastFirst) {
-  curl_.credentials = {{"uri", "https://uaa"}};
-  std::optional<json::Json> credentials = ServiceInfo->FetchFor(instance_);
+const char* const kBind =
+    R"(POST /v3/service_credential_bindings {"type":"app","relationships":)"
+    R"({"service_instance":{"data":{"guid":"db-guid"}},"app":{"data":{"guid":"app-guid"}}}})";
 
-  ASSERT_TRUE(credentials);
-  EXPECT_EQ(*credentials, curl_.credentials);
-  ASSERT_EQ(curl_.writes.size(), 4u);
-  EXPECT_THAT(
-      curl_.writes[0],
-      MatchesRegex("POST /v2/apps \\{\"name\":\"zorvit-cli-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
-                   "[89ab][0-9a-f]{3}-[0-9a-f]{12}\",\"space_guid\":\"dev-guid\","
-                   "\"memory\": 1,\"instances\": 1\\}"));
-  EXPECT_THAT(
-      std::vector<std::string>(curl_.writes.begin() + 1, curl_.writes.end()),
-      ElementsAre(
-          R"(POST /v2/service_bindings {"service_instance_guid":"db-guid","app_guid":"app-guid"})",
-          "DELETE /v2/service_bindings/b-guid", "DELETE /v2/apps/app-guid"));
+// A managed instance's binding is made in a job: it is found by its app and
+// instance, read once its job completes, and deleted before the app, each
+// deletion waited for with interruptions held.
+TEST_F(ServiceInfoTest, BindsAThrowAwayAppAndDeletesBothLastFirst) {
+  curl_.setCredentials({{"uri", "https://uaa"}});
+  ::testing::internal::CaptureStderr();
+  std::optional<json::Json> credentials = fetch();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  EXPECT_EQ(credentials, json::Json({{"uri", "https://uaa"}}));
+  ASSERT_FALSE(log_.empty());
+  EXPECT_THAT(log_[0],
+              MatchesRegex(R"(POST /v3/apps \{"name":"zorvit-cli-[0-9a-f]{8}-[0-9a-f]{4}-)"
+                           R"(4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}",)"
+                           R"("relationships":\{"space":\{"data":\{"guid":"dev-guid"\}\}\}\})"));
+  EXPECT_THAT(afterTheApp(),
+              ElementsAre(kBind, "GET " + kBindings, "WAIT /v3/jobs/binding stop",
+                          "GET " + kDetails, "DELETE /v3/service_credential_bindings/b-guid",
+                          "WAIT /v3/jobs/binding-deletion held", "DELETE /v3/apps/app-guid",
+                          "WAIT /v3/jobs/app-deletion held"));
   EXPECT_TRUE(ui_.said.empty());
 }
 
 TEST_F(ServiceInfoTest, EachCallDrawsANewAppName) {
-  ServiceInfo->FetchFor(instance_);
-  ServiceInfo->FetchFor(instance_);
-  EXPECT_NE(curl_.writes[0], curl_.writes[4]);
+  fetch();
+  std::string first = appName();
+  log_.clear();
+  fetch();
+  EXPECT_NE(appName(), first);
 }
 
 TEST_F(ServiceInfoTest, NoCredentialsMemberGivesNoObject) {
-  curl_.credentials = nullptr;
-  EXPECT_EQ(ServiceInfo->FetchFor(instance_), std::nullopt);
-  EXPECT_EQ(curl_.writes.size(), 4u);
+  curl_.setCredentials(nullptr);
+  bool failed = true;
+  EXPECT_EQ(fetch(&failed), std::nullopt);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(log_.back(), "WAIT /v3/jobs/app-deletion held");
+}
+
+// A user-provided instance's binding is made before the answer, and deleted
+// without a job.
+TEST_F(ServiceInfoTest, ABindingMadeAtOnceIsReadAtOnce) {
+  curl_.bindingAtOnce = true;
+  curl_.setCredentials({{"k", "v"}});
+  EXPECT_EQ(fetch(), json::Json({{"k", "v"}}));
+  EXPECT_THAT(afterTheApp(),
+              ElementsAre(kBind, "GET " + kDetails, "DELETE /v3/service_credential_bindings/b-guid",
+                          "DELETE /v3/apps/app-guid", "WAIT /v3/jobs/app-deletion held"));
 }
 
 TEST_F(ServiceInfoTest, FailingBindingStillDeletesTheApp) {
   curl_.bindingFails = true;
-  EXPECT_THROW(ServiceInfo->FetchFor(instance_), base::QuietExit);
+  bool failed = false;
+  fetch(&failed);
+  EXPECT_TRUE(failed);
   EXPECT_THAT(ui_.failures, ElementsAre("Unable to get info for service instance my-db"));
-  EXPECT_EQ(curl_.writes.back(), "DELETE /v2/apps/app-guid");
-  EXPECT_EQ(curl_.writes.size(), 3u);
+  EXPECT_THAT(afterTheApp(),
+              ElementsAre(kBind, "DELETE /v3/apps/app-guid", "WAIT /v3/jobs/app-deletion held"));
 }
 
 TEST_F(ServiceInfoTest, FailingAppCreationMakesNothingElse) {
   curl_.appFails = true;
-  EXPECT_THROW(ServiceInfo->FetchFor(instance_), base::QuietExit);
+  bool failed = false;
+  fetch(&failed);
+  EXPECT_TRUE(failed);
   EXPECT_THAT(ui_.failures, ElementsAre("Unable to get info for service instance my-db"));
-  EXPECT_EQ(curl_.writes.size(), 1u);
+  EXPECT_EQ(log_.size(), 1u);
+}
+
+// A binding whose creation failed has ended: it is deleted at once.
+TEST_F(ServiceInfoTest, ABindingWhoseJobFailedIsDeletedAtOnce) {
+  jobs_.outcomes["/v3/jobs/binding"] = {{cf::JobEnd::kFailed, "The broker refused"}};
+  bool failed = false;
+  fetch(&failed);
+  EXPECT_TRUE(failed);
+  EXPECT_THAT(ui_.failures, ElementsAre("Unable to get info for service instance my-db"));
+  EXPECT_THAT(afterTheApp(),
+              ElementsAre(kBind, "GET " + kBindings, "WAIT /v3/jobs/binding stop",
+                          "DELETE /v3/service_credential_bindings/b-guid",
+                          "WAIT /v3/jobs/binding-deletion held", "DELETE /v3/apps/app-guid",
+                          "WAIT /v3/jobs/app-deletion held"));
+}
+
+// A binding still being made cannot be deleted: the clean-up waits for its
+// creation, with interruptions held, before deleting it.
+TEST_F(ServiceInfoTest, ABindingStillBeingMadeIsWaitedForBeforeItsDeletion) {
+  jobs_.outcomes["/v3/jobs/binding"] = {{cf::JobEnd::kGaveUp, ""}};
+  bool failed = false;
+  fetch(&failed);
+  EXPECT_TRUE(failed);
+  EXPECT_THAT(
+      afterTheApp(),
+      ElementsAre(kBind, "GET " + kBindings, "WAIT /v3/jobs/binding stop",
+                  "WAIT /v3/jobs/binding held", "DELETE /v3/service_credential_bindings/b-guid",
+                  "WAIT /v3/jobs/binding-deletion held", "DELETE /v3/apps/app-guid",
+                  "WAIT /v3/jobs/app-deletion held"));
+}
+
+// A creation that fails while the clean-up waits for it has ended as well:
+// the binding it leaves is deleted, as when it fails during the first wait.
+TEST_F(ServiceInfoTest, ABindingWhoseJobFailsDuringTheCleanUpIsDeleted) {
+  jobs_.outcomes["/v3/jobs/binding"] = {{cf::JobEnd::kGaveUp, ""},
+                                        {cf::JobEnd::kFailed, "The broker refused"}};
+  fetch();
+  EXPECT_THAT(
+      afterTheApp(),
+      ElementsAre(kBind, "GET " + kBindings, "WAIT /v3/jobs/binding stop",
+                  "WAIT /v3/jobs/binding held", "DELETE /v3/service_credential_bindings/b-guid",
+                  "WAIT /v3/jobs/binding-deletion held", "DELETE /v3/apps/app-guid",
+                  "WAIT /v3/jobs/app-deletion held"));
+}
+
+// Neither the binding nor then the app can be deleted: the user hears what
+// is left, still bound, and how to remove it.
+TEST_F(ServiceInfoTest, ALeftoverIsReportedOnStandardError) {
+  jobs_.outcomes["/v3/jobs/binding"] = {{cf::JobEnd::kUnreadable, "x"}, {cf::JobEnd::kGaveUp, ""}};
+  jobs_.outcomes["/v3/jobs/app-deletion"] = {{cf::JobEnd::kFailed, "in use"}};
+  ::testing::internal::CaptureStderr();
+  fetch();
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(afterTheApp(), ElementsAre(kBind, "GET " + kBindings, "WAIT /v3/jobs/binding stop",
+                                         "WAIT /v3/jobs/binding held", "DELETE /v3/apps/app-guid",
+                                         "WAIT /v3/jobs/app-deletion held"));
+  EXPECT_EQ(said, "The temporary application " + appName() +
+                      ", still bound to service instance my-db, could not be deleted: remove it "
+                      "with \"cf delete " +
+                      appName() + " -f\"\n");
+}
+
+TEST_F(ServiceInfoTest, DeletionsThatFailDoNotFailTheCommand) {
+  curl_.deletionsFail = true;
+  curl_.setCredentials({{"k", "v"}});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(fetch(), json::Json({{"k", "v"}}));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(said, ::testing::HasSubstr("still bound to service instance my-db"));
+  EXPECT_TRUE(ui_.failures.empty());
+}
+
+TEST_F(ServiceInfoTest, ABindingThatCannotBeFoundOrReadFails) {
+  for (bool found : {false, true}) {
+    log_.clear();
+    ui_.failures.clear();
+    std::vector<cf::CurlResource> bindings;
+    if (found) {
+      bindings.push_back(
+          cf::testing::Resource("", "b-guid", "/v3/service_credential_bindings/b-guid"));
+    }
+    curl_.lists[kBindings] = bindings;
+    curl_.resources[kDetails] = std::nullopt;
+    bool failed = false;
+    fetch(&failed);
+    EXPECT_TRUE(failed) << found;
+    EXPECT_THAT(ui_.failures, ElementsAre("Unable to get info for service instance my-db"));
+    // Only a binding that was found is deleted; the app always is.
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "DELETE /v3/service_credential_bindings/b-guid"),
+              found ? 1 : 0);
+    EXPECT_EQ(log_.back(), "WAIT /v3/jobs/app-deletion held") << found;
+  }
 }
 
 TEST_F(ServiceInfoTest, PrintsWholeNumbersAsDoublesAndSaysPercentUnchanged) {
-  curl_.credentials = json::Json::parse(R"({"big":1000000,"n":123456,"p":"50%d","t":1e-05})");
+  curl_.setCredentials(json::Json::parse(R"({"big":1000000,"n":123456,"p":"50%d","t":1e-05})"));
   ServiceInfo->PrintFor(instance_);
   EXPECT_EQ(ui_.Output(),
             "Getting info for service instance my-db\n"

@@ -29,7 +29,7 @@ class UaaCommandsTest : public ::testing::Test {
     current.target.TargetURL = "https://uaa.example.com";
     current.context.Access = "token-1";
     current.context.Type = "bearer";
-    current.instance = {"uaa-one", "guid-1", "/v2/service_instances/guid-1"};
+    current.instance = {"uaa-one", "guid-1", "/v3/service_instances/guid-1"};
     targets().current = current;
   }
 

@@ -62,6 +62,7 @@ class LoginCommandTest : public ::testing::Test {
     targets_ = targets.get();
     auto helper = std::make_unique<fakes::FakeUaaHelper>();
     helper_ = helper.get();
+    // Found in a list cached by an earlier version: its URL is a v2 path.
     helper_->instance = {cf::Item{"uaa-one", "i1", "/v2/service_instances/i1"},
                          json::Json{{"uri", "https://uaa.example.com"}}};
     helper_->adminSecret.reset();
@@ -148,7 +149,8 @@ TEST_F(LoginCommandTest, ClientCredentialsAsksForTheSecretAfterTheProbe) {
   EXPECT_EQ(ui_->prompts[0].kind, fakes::FakeUI::Kind::kPassword);
   EXPECT_THAT(targets_->calls, ElementsAre("SetCurrent https://uaa.example.com", "PrintCurrent"));
   const fakes::FakeTargets::Login& stored = targets_->logins.at(0);
-  EXPECT_EQ(stored.cfInstanceURL, "/v2/service_instances/i1");
+  // The instance's v3 path, made from its GUID.
+  EXPECT_EQ(stored.cfInstanceURL, "/v3/service_instances/i1");
   EXPECT_TRUE(stored.skipSslVerify);
   EXPECT_EQ(stored.caCertFile, "/ca.pem");
   EXPECT_EQ(stored.tr.Access, "access");
