@@ -45,7 +45,8 @@ TOUR = [
          "Service names and plans complete the same way: the plans of zorvit-uaa.",
          expect=["Free", "Tiered"], tab=True),
     Step(["create-service", "zorvit-uaa", "Free", "my-uaa", "-a", ADMIN_SECRET],
-         "Create a UAA instance, choosing its admin client's secret; its credentials follow.",
+         "Create a UAA instance, choosing its admin client's secret: zorvit waits until the "
+         "platform has made it, then shows its credentials.",
          expect=["OK", '"uri"']),
     Step(["uaa", "login", "my-uaa", "admin", "-s", ADMIN_SECRET, "--ca-cert", CA_FILE],
          "Log in to it as its admin client; the UAA's URL comes from the instance's "
@@ -120,7 +121,7 @@ def run_step(sim: simulation.Simulation, step: Step, screen: Screen) -> Optional
 
 def tour(sim: simulation.Simulation, screen: Screen) -> int:
     screen.title("A tour of zorvit on a simulated Zorvit platform: a stand-in cf with its "
-                 "Cloud Controller, and a UAA server over TLS on 127.0.0.1.")
+                 "Cloud Controller (API v3), and a UAA server over TLS on 127.0.0.1.")
     for step in TOUR:
         problem = run_step(sim, step, screen)
         if problem:
@@ -135,7 +136,7 @@ def main() -> int:
     args = simulation.parse_arguments(__doc__)
     screen = Screen(sys.stdout)
     try:
-        with simulation.Simulation(args.zorvit) as sim:
+        with simulation.Simulation(args.zorvit, cf_log=args.cf_log) as sim:
             return tour(sim, screen)
     except simulation.STOPPED as stopped:
         sys.stderr.write("\ndemo: stopped; the simulated platform is gone\n")

@@ -18,7 +18,7 @@ SYSTEM_COMPLETION = pathlib.Path("/usr/share/bash-completion/bash_completion")
 def banner(uaa_url: str) -> str:
     return f"""\
 zorvit sandbox: a simulated Zorvit platform, with a stand-in cf and its Cloud
-Controller, and a UAA server at {uaa_url}.
+Controller (API v3), and a UAA server at {uaa_url}.
 HOME is a temporary folder; it goes, with the servers, when this shell exits
 (`exit` or Ctrl-D).
 
@@ -54,7 +54,8 @@ def rc_file(sim: simulation.Simulation) -> pathlib.Path:
 def main() -> int:
     args = simulation.parse_arguments(__doc__)
     try:
-        with simulation.Simulation(args.zorvit, os.environ.get("PATH", "/usr/bin:/bin")) as sim:
+        with simulation.Simulation(args.zorvit, os.environ.get("PATH", "/usr/bin:/bin"),
+                                   cf_log=args.cf_log) as sim:
             sys.stdout.write(banner(sim.uaa.url))
             sys.stdout.flush()
             # Ctrl-C belongs to the shell and what it runs; a handler (rather

@@ -1,7 +1,8 @@
 """The simulated Zorvit platform behind `make demo` and `make sandbox`: the
-end-to-end tests' fake `cf` over a prepared Cloud Foundry world, and their
-fake UAA over TLS, all in a temporary folder that goes when the simulation
-ends (also on Ctrl-C, SIGTERM and SIGHUP).
+end-to-end tests' fake `cf` over a prepared Cloud Foundry world (a current
+one: Cloud Controller API v3 with its jobs, v2 switched off), and their fake
+UAA over TLS, all in a temporary folder that goes when the simulation ends
+(also on Ctrl-C, SIGTERM and SIGHUP).
 
     with Simulation(zorvit="build/zorvit") as sim:
         subprocess.run(["zorvit", "cf", "apps"], env=sim.env)
@@ -13,6 +14,7 @@ import shutil
 import signal
 import sys
 import tempfile
+from typing import Optional
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e" / "fakes"))
@@ -95,11 +97,15 @@ class Simulation:
     """The platform in a temporary folder: `env` runs programs there (HOME,
     the fake cf and `zorvit` first on PATH, then `system_path`), and `uaa` is
     the fake UAA (whose admin client's secret is ADMIN_SECRET), whose TLS
-    certificate the file CA_FILE in HOME vouches for. Nobody is logged in yet."""
+    certificate the file CA_FILE in HOME vouches for. Nobody is logged in yet.
+    With `cf_log`, the fake cf records its command lines in that file, which
+    outlives the simulation."""
 
-    def __init__(self, zorvit: str, system_path: str = "/usr/bin:/bin"):
+    def __init__(self, zorvit: str, system_path: str = "/usr/bin:/bin",
+                 cf_log: Optional[str] = None):
         self.zorvit = pathlib.Path(zorvit).resolve()
         self.system_path = system_path
+        self.cf_log = cf_log
         self.root = None
         self.uaa = None
         self._handlers = {}
@@ -117,6 +123,9 @@ class Simulation:
     def _start(self):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="zorvit-sandbox-"))
         self.platform = simulator.Platform(self.root, self.system_path)
+        if self.cf_log:
+            self.platform.cf_log = pathlib.Path(self.cf_log).resolve()
+            self.platform.env["FAKE_CF_LOG"] = str(self.platform.cf_log)
         (self.platform.bin / "zorvit").symlink_to(self.zorvit)
         (self.root / "certs").mkdir()
         server_certs = certs.make_certs(str(self.root / "certs"))
@@ -178,8 +187,12 @@ def _executable(path: str) -> str:
 
 
 def parse_arguments(description: str) -> argparse.Namespace:
-    """The command line of the demo and the sandbox: `zorvit`, the binary to run."""
+    """The command line of the demo and the sandbox: `zorvit`, the binary to
+    run, and `cf_log`, where to keep the fake cf's record (or None)."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--zorvit", default=RELEASE_BINARY, type=_executable,
                         help="the zorvit binary to run (default: the release build's)")
+    parser.add_argument("--cf-log", metavar="FILE",
+                        help="append each command line zorvit gives the simulated cf to FILE, "
+                             "one JSON line each, to see what it asked of the platform")
     return parser.parse_args()

@@ -19,6 +19,10 @@ constexpr milliseconds kFirstDelay{1000};
 constexpr milliseconds kLongestDelay{5000};
 constexpr int kUnreadablePolls = 3;
 
+bool isKnownState(const std::string& state) {
+  return state == "PROCESSING" || state == "POLLING" || state == "COMPLETE" || state == "FAILED";
+}
+
 bool interrupted() {
   return shell::DeferredInterrupts::Received() != 0;
 }
@@ -51,6 +55,8 @@ class jobs : public JobsInterface {
       std::optional<CurlResource> job = Curl->GetResource(path);
       // A Ctrl-C stops the `cf` of the moment too: its failed poll means nothing.
       if (how.stopOnInterrupt && interrupted()) return {JobEnd::kInterrupted, ""};
+      // An answer that is no job in a known state tells nothing either.
+      if (job && (job->GUID.empty() || !isKnownState(job->State))) job.reset();
       if (!job) {
         if (++unreadable == kUnreadablePolls) {
           return {JobEnd::kUnreadable, base::Sprintf("The job %s could not be read", path)};

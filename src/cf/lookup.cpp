@@ -239,7 +239,7 @@ class LookupImpl : public LookupInterface {
     // A list of the space that holds it answers at no cost.
     for (const CacheType& kind : {CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"),
                                   Caches()[kServiceInstancesCache]}) {
-      if (auto found = findByGUID(cachedList(kind, "", nullptr), guid)) return found;
+      if (auto found = findByGUID(freshList(kind), guid)) return found;
     }
     if (!isPlainGUID(guid)) return instanceAt(guid);
     CacheType kind{"instance-" + guid, Caches()[kServiceInstancesCache].Timeout,
@@ -253,6 +253,16 @@ class LookupImpl : public LookupInterface {
   }
 
  private:
+  // The fresh list of the kind; a stale one is left for the lookups that
+  // own it (a completion answers it and refreshes it in the background).
+  static std::optional<ItemList> freshList(const CacheType& t) {
+    auto file = openCacheFile(t, "");
+    if (!file) return std::nullopt;
+    auto entry = DecodeCacheEntry(file->content.Text());
+    if (!entry || !isFresh(entry->Expires)) return std::nullopt;
+    return std::move(entry->Items);
+  }
+
   // The fresh list of the kind, or in a completion run a stale one that
   // `refill` (when given) then refreshes in the background. A stale list not
   // answered, or an undecodable one, is removed.

@@ -31,6 +31,18 @@ DAMAGED = [
     ("very large", b'{"pad": "' + b"a" * BIG + b'"}'),
 ]
 
+# The Cloud Controller's v3 error answer, and the router's for a path no
+# application serves (every v2 path on a current platform).
+CC_ERROR = (b'{"errors": [{"detail": "The request is semantically invalid: broken", '
+            b'"title": "CF-UnprocessableEntity", "code": 10008}]}')
+ROUTER_404 = b"404 Not Found: Requested route ('api.example.com') does not exist.\n"
+
+
+def http_answer(status_line: str, body: bytes, *headers: str) -> bytes:
+    """What `cf curl -i` prints of an answer: its status line, its headers,
+    an empty line and the body."""
+    return ("\r\n".join((status_line,) + headers) + "\r\n\r\n").encode() + body
+
 
 def snapshot(root: pathlib.Path, skip=()) -> dict:
     """Every file under `root` (relative path -> bytes), leaving out paths
@@ -45,6 +57,12 @@ def snapshot(root: pathlib.Path, skip=()) -> dict:
         if path.is_file() and not path.is_symlink():
             files[relative] = path.read_bytes()
     return files
+
+
+def cached_lists(home: pathlib.Path) -> list:
+    """The list files of the lookup cache under `home` (its folders aside)."""
+    root = home / ".zorvit" / "cf_lookup"
+    return sorted(str(p.relative_to(root)) for p in root.rglob("*") if p.is_file())
 
 
 def stray_temporary_files(root: pathlib.Path) -> list:

@@ -1,14 +1,34 @@
 """Damaged answers of cf and of a UAA server: garbage, HTML error pages,
 truncated and very large bodies, wrong types, bytes that are not UTF-8, lone
-surrogate escapes and numbers beyond range. Each run must end with the
-system's message or silence and a sensible status, never the crash report,
-and must leave every stored file as it was."""
+surrogate escapes, numbers beyond range, and for the Cloud Controller its
+error bodies, the router's plain-text 404 and page links that leave the v3
+API or come round again. Each run must end with the system's message or
+silence and a sensible status, never the crash report, and must leave every
+stored file as it was."""
 import base64
 import unittest
 
 import uaa_fixture
 import uaa_scim_fixture
-from bad_input import DAMAGED, PANIC, BadInputTestCase, snapshot
+from bad_input import (CC_ERROR, DAMAGED, PANIC, ROUTER_404, BadInputTestCase, cached_lists,
+                       http_answer, snapshot)
+from test_missing_cf import CACHE_UPDATE, PUSH_PARAMETERS
+
+NOT_FOUND = "FAILED\nUnique service instance asset-one not found\n"
+NO_PLAN = "\nFAILED\nService plan not found\n"
+GETTING = "Getting info for service instance asset-one\n"
+UNABLE = GETTING + "FAILED\nUnable to get info for service instance asset-one\n"
+GARBAGE = dict(DAMAGED)["garbage"]
+
+
+def app_page(pagination: bytes) -> bytes:
+    """A list page that holds app1, with `pagination`."""
+    return b'{"pagination": ' + pagination + b', "resources": [{"guid": "g", "name": "app1"}]}'
+
+
+def next_page(href: str) -> bytes:
+    """A list page that holds app1 and names `href` as the next."""
+    return app_page(b'{"next": {"href": "' + href.encode() + b'"}}')
 
 
 class CfAnswersTest(BadInputTestCase):
@@ -20,7 +40,7 @@ class CfAnswersTest(BadInputTestCase):
         self.write(self.zorvit_dir / "uaac.json", b"[]")
         self.write(self.zorvit_dir / "cache_config", b'{"timeouts":{"orgs":100}}')
 
-    def inject(self, content: bytes, exit_status: int = 0, method=None, key="/v2/*"):
+    def inject(self, content: bytes, exit_status: int = 0, method=None, key="/v3/*"):
         body = self.tmp / "answer.bin"
         body.write_bytes(content)
         world = dict(self.world)
@@ -30,49 +50,117 @@ class CfAnswersTest(BadInputTestCase):
         world["failures"] = {key: plan}
         self.use_cf_world(world)
 
+    def assert_nothing_left_in_the_platform(self):
+        world = self.cf_world()
+        self.assertEqual([a["name"] for a in world["apps"]], ["app1", "app2"])
+        self.assertEqual(world["bindings"], [])
+
     def test_every_read_answer(self):
         table = DAMAGED + [
-            ("resources of the wrong type", b'{"resources": {"a": 1}}'),
-            ("a name as a number", b'{"resources": [{"metadata": {"guid": "g"}, '
-                                   b'"entity": {"name": 5}}]}'),
-            ("an error body", b'{"error_code": "CF-X", "description": "broken", "code": 1}'),
-            ("next page loops", b'{"next_url": "/v2/apps", "resources": []}'),
+            ("resources of the wrong type", b'{"pagination": {}, "resources": {"a": 1}}'),
+            ("a name as a number", b'{"resources": [{"guid": "g", "name": 5}]}'),
+            ("a guid as a list", b'{"resources": [{"guid": ["g"], "name": "app1"}]}'),
+            ("pagination of the wrong type", app_page(b"[]")),
+            ("a next link as a text", app_page(b'{"next": "https://api.example.com/v3/apps"}')),
+            ("an errors body", CC_ERROR),
+            ("errors of the wrong type", b'{"errors": "broken", "resources": []}'),
+            ("an error without a title", b'{"errors": [{"detail": "broken"}], "resources": []}'),
+            ("the router's 404", ROUTER_404),
+            ("a next page on the v2 API", next_page("https://api.example.com/v2/apps?page=2")),
+            ("a next page climbing out of v3", next_page("https://api.example.com/v3/../v2/apps")),
+            ("a next page that is an option", next_page("-X")),
+            # Every page answers the same: the second names itself as the next.
+            ("next pages that come round again",
+             next_page("https://api.example.com/v3/apps?page=2")),
         ]
         # With cf failing too, a few kinds are enough: the exit status decides.
-        failing = ("garbage", "empty", "html error page", "an error body")
+        failing = ("garbage", "empty", "html error page", "an errors body")
         for kind, content in table:
             for exit_status in (0, 1) if kind in failing else (0,):
                 with self.subTest(kind, exit=exit_status):
                     self.inject(content, exit_status)
                     before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
-                    stdout, status = self.complete_apps()
-                    self.assertIn(status, (0, 1))
-                    self.assert_sensible(self.zorvit("service-info", "asset-one"))
+                    # No half list is offered, and none is cached.
+                    self.assertEqual(self.complete_apps(), (PUSH_PARAMETERS, 0))
+                    self.assertEqual(cached_lists(self.home), [])
+                    run = self.zorvit("service-info", "asset-one")
+                    self.assert_sensible(run)
+                    self.assertEqual((run.stdout, run.status), (NOT_FOUND, 1))
                     if kind != "very large":  # a dozen such answers take too long
-                        self.assert_sensible(self.zorvit("cache", "update"))
-                        self.assert_sensible(self.zorvit("create-service", "zorvit-uaa", "Free",
-                                                         "u2", "-a", "s"))
+                        run = self.zorvit("cache", "update")
+                        self.assertEqual((run.stdout, run.status), (CACHE_UPDATE, 0))
+                        self.assertEqual(cached_lists(self.home), [])
+                        run = self.zorvit("create-service", "zorvit-uaa", "Free", "u2", "-a", "s")
+                        self.assertEqual((run.stdout, run.status), (NO_PLAN, 1))
                     self.assert_kept(before, skip=(".zorvit/cf_lookup",))
 
-    def test_every_create_answer(self):
-        table = DAMAGED + [
-            ("a guid as a number", b'{"metadata": {"guid": 5}, "entity": {"name": "x"}}'),
-            ("credentials as a list", b'{"metadata": {"guid": "g"}, "entity": {"credentials": []}}'),
+    def test_every_binding_answer(self):
+        """The binding's creation answered damaged, once the throw-away app
+        is made: the command fails and the app goes."""
+        created = [(kind, http_answer("HTTP/1.1 201 Created", body,
+                                      "Content-Type: application/json; charset=utf-8"))
+                   for kind, body in DAMAGED + [
+                       ("a guid as a number", b'{"guid": 5, "type": "app"}'),
+                       ("links of the wrong type", b'{"guid": "g", "links": []}')]]
+        table = created + [
+            ("no status line", b'{"guid": "g", "type": "app"}\n'),
+            ("headers that never end",
+             b"HTTP/1.1 202 Accepted\r\nLocation: https://api.example.com/v3/jobs/j\r\n"),
+            ("accepted without a job", http_answer("HTTP/1.1 202 Accepted", b"")),
+            ("a job on the v2 API", http_answer("HTTP/1.1 202 Accepted", b"",
+                                                "Location: https://api.example.com/v2/jobs/j")),
+            ("an errors body", http_answer("HTTP/1.1 422 Unprocessable Entity", CC_ERROR)),
+            ("the router's 404", http_answer("HTTP/1.1 404 Not Found", ROUTER_404)),
+            ("an HTML error page", http_answer("HTTP/1.1 502 Bad Gateway",
+                                               dict(DAMAGED)["html error page"],
+                                               "Content-Type: text/html")),
         ]
         for kind, content in table:
             with self.subTest(kind):
-                self.inject(content, 0, method="POST")
+                self.inject(content, 0, method="POST", key="/v3/service_credential_bindings")
                 before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                 run = self.zorvit("service-info", "asset-one")
                 self.assert_sensible(run)
-                # Null, or an object with none of the members read, decodes as
-                # an empty record without a fault; the rest fails the command.
-                empty = kind in ("null", "invalid utf-8", "lone surrogate escapes",
-                                 "out-of-range numbers", "very large")
-                self.assertEqual(run.status, 0 if empty else 1, run.stdout)
-                # No throw-away app is left behind.
-                self.assertEqual([a["name"] for a in self.cf_world()["apps"]], ["app1", "app2"])
+                self.assertEqual((run.stdout, run.stderr, run.status), (UNABLE, "", 1))
+                self.assert_nothing_left_in_the_platform()
                 self.assert_kept(before, skip=(".zorvit/cf_lookup",))
+
+    def test_every_credentials_answer(self):
+        """The binding's details answered damaged: nothing is shown but what
+        decodes, and the binding and the app go."""
+        table = [
+            ("garbage", GARBAGE, UNABLE, 1),
+            ("an errors body", CC_ERROR, UNABLE, 1),
+            ("credentials as a list", b'{"credentials": []}', UNABLE, 1),
+            ("credentials beyond range", b'{"credentials": {"n": 1e999}}', UNABLE, 1),
+            # An answer without credentials: the binding holds none.
+            ("null", b"null", GETTING + "null\n", 0),
+        ]
+        for kind, content, stdout, status in table:
+            with self.subTest(kind):
+                self.inject(content, 0, method="GET", key="/v3/service_credential_bindings/*")
+                run = self.zorvit("service-info", "asset-one")
+                self.assertEqual((run.stdout, run.stderr, run.status), (stdout, "", status))
+                self.assert_nothing_left_in_the_platform()
+
+    def test_every_job_answer(self):
+        """Jobs that cannot be read are given up after a few polls; the clean-up
+        runs, and says what may be left, as no job confirmed the deletions."""
+        # An answer that decodes but is no job (no guid, no state) must not be
+        # polled as a running job: zorvit would wait half an hour for the
+        # binding, then two minutes for each clean-up. Known fault: "not a job"
+        # times out until src/cf/jobs.cpp counts such an answer as unreadable.
+        for kind, content in [("garbage", GARBAGE), ("not a job", b"{}")]:
+            with self.subTest(kind):
+                self.inject(content, 0, method="GET", key="/v3/jobs/*")
+                run = self.zorvit("service-info", "asset-one")
+                app = [e["name"] for e in self.cf_world()["events"]
+                       if e["action"] == "create" and e["kind"] == "apps"][-1]
+                self.assertEqual((run.stdout, run.status), (UNABLE, 1))
+                self.assertEqual(run.stderr, (
+                    f"The temporary application {app}, still bound to service instance "
+                    f'asset-one, could not be deleted: remove it with "cf delete {app} -f"\n'))
+                self.assert_nothing_left_in_the_platform()
 
 
 class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
@@ -108,10 +196,12 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
                         self.server.inject(path, status=status, body=content,
                                            content_type="text/html" if status == 500 else
                                            uaa_scim_fixture.uaa_server.JSON_TYPE)
-                        before = snapshot(self.home)
+                        # The target's instance, looked up once, may be cached.
+                        before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                         run = self.zorvit(*args)
                         self.assert_sensible(run, 1 if status == 500 or "update" in args else 0)
-                        self.assertEqual(snapshot(self.home), before)
+                        self.assertEqual(snapshot(self.home, skip=(".zorvit/cf_lookup",)),
+                                         before)
 
     def test_truncated_answer(self):
         self.server.inject("/oauth/clients", body='{"resources": [', truncated=True)

@@ -64,21 +64,49 @@ class CacheConfigTest(ZorvitTestCase):
 class CacheClearAndUpdateTest(ZorvitTestCase):
     def setUp(self):
         super().setUp()
-        self.use_cf_world(sample_cf_world())
+        self.world = self.use_cf_world(sample_cf_world())
         self.lookup_dir = self.home / ".zorvit" / "cf_lookup"
 
     def test_update_fills_the_current_target(self):
         self.write_cf_config(org="org1", space="dev")
         run = self.zorvit("cache", "update")
         self.assertEqual((run.stdout, run.status), (UPDATE, 0))
+        guid = {item["name"]: item["guid"]
+                for kind in ("orgs", "spaces") for item in self.world[kind]}
+        service = {s["label"]: s["guid"] for s in self.world["services"]}
+        org1, dev = guid["org1"], guid["dev"]
+        self.assertEqual(self.cf_curl_calls(), [[path] for path in [
+            "/v3/organizations?per_page=5000",
+            f"/v3/spaces?organization_guids={org1}&per_page=5000",
+            f"/v3/spaces?organization_guids={guid['org2']}&per_page=5000",
+            "/v3/stacks?per_page=5000",
+            f"/v3/service_offerings?organization_guids={org1}&per_page=5000",
+            f"/v3/service_plans?service_offering_guids={service['zorvit-uaa']}"
+            f"&organization_guids={org1}&per_page=5000",
+            f"/v3/service_plans?service_offering_guids={service['zorvit-asset']}"
+            f"&organization_guids={org1}&per_page=5000",
+            f"/v3/service_instances?space_guids={dev}&type=managed&per_page=5000",
+            f"/v3/apps?space_guids={dev}&per_page=5000"]])
         user_dir = self.lookup_dir / h(API) / h(USER)
         for path in ["orgs", "stacks", f"{h('org1')}/spaces", f"{h('org2')}/spaces",
                      f"{h('org1')}/services", f"{h('org1')}/plans-zorvit-uaa",
-                     f"{h('org1')}/{h('dev')}/apps",
+                     f"{h('org1')}/plans-zorvit-asset", f"{h('org1')}/{h('dev')}/apps",
                      f"{h('org1')}/{h('dev')}/service-instances/service-instances"]:
             self.assertTrue((user_dir / path).exists(), path)
         calls = len(self.cf_calls())
-        self.zorvit("cf", "push", "--generate-bash-completion")
+        cases = [
+            (["cf", "target", "-o"], "org1\norg2\n"),
+            (["cf", "target", "-o", "org2", "-s"], "test\n"),
+            (["cf", "push", "-s"], "cflinuxfs3\ncflinuxfs4\n"),
+            (["cs"], "zorvit-uaa\nzorvit-asset\n"),
+            (["cs", "zorvit-asset"], "Standard\n"),
+            (["si"], "uaa-one\nuaa-two\nasset-one\n"),
+            (["cf", "push"], "app1\napp2\n"),
+        ]
+        for words, names in cases:
+            with self.subTest(words=words):
+                run = self.zorvit(*words, "--generate-bash-completion")
+                self.assertEqual((run.stdout, run.stderr, run.status), (names, "", 0))
         self.assertEqual(len(self.cf_calls()), calls)
 
     def test_update_without_space_writes_nothing(self):
@@ -92,7 +120,9 @@ class CacheClearAndUpdateTest(ZorvitTestCase):
         self.zorvit("cache", "update")
         other = self.lookup_dir / "other-api"
         other.mkdir()
+        calls = len(self.cf_calls())
         self.assertEqual(self.zorvit("cache", "clear").status, 0)
+        self.assertEqual(len(self.cf_calls()), calls)
         self.assertFalse((self.lookup_dir / h(API) / h(USER)).exists())
         self.assertTrue(other.exists())
 

@@ -31,6 +31,9 @@ class Http:
 
 
 class FakeCfTestCase(ZorvitTestCase):
+    # These tests ask the fake for v2 paths themselves, to see it refuse them.
+    v2_calls_expected = True
+
     def cf(self, *args, env=None):
         run_env = dict(self.env)
         run_env.update(env or {})

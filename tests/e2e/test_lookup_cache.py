@@ -31,8 +31,8 @@ class LookupCacheTest(ZorvitTestCase):
         self.assertEqual(list(entry), ["Items", "Expires"])
         apps = {a["name"]: a["guid"] for a in self.world["apps"]}
         self.assertEqual(entry["Items"], [
-            {"Name": "app1", "GUID": apps["app1"], "URL": f"/v2/apps/{apps['app1']}"},
-            {"Name": "app2", "GUID": apps["app2"], "URL": f"/v2/apps/{apps['app2']}"}])
+            {"Name": "app1", "GUID": apps["app1"], "URL": f"/v3/apps/{apps['app1']}"},
+            {"Name": "app2", "GUID": apps["app2"], "URL": f"/v3/apps/{apps['app2']}"}])
         self.assertEqual(text, json.dumps(entry, separators=(",", ":")))
         self.assertRegex(entry["Expires"], EXPIRES)
         expires = datetime.datetime.fromisoformat(entry["Expires"].replace("Z", "+00:00"))
@@ -102,11 +102,13 @@ class LookupCacheTest(ZorvitTestCase):
 
 
 class PagingTest(ZorvitTestCase):
-    """The Cloud Controller answers lists a page at a time."""
+    """The Cloud Controller answers lists a page at a time, each page linking
+    the next; zorvit asks for the largest page and follows the links."""
 
     def test_every_page_is_read_once_then_cached(self):
         world = sample_cf_world()
-        world["apps"] = [{"name": f"app-{i:03d}", "org": "org1", "space": "dev"} for i in range(120)]
+        world["apps"] = [{"name": f"app-{i:03d}", "org": "org1", "space": "dev"}
+                         for i in range(120)]
         world["page_size"] = 50
         world = self.use_cf_world(world)
         self.write_cf_config(org="org1", space="dev")
@@ -114,8 +116,9 @@ class PagingTest(ZorvitTestCase):
 
         run = self.zorvit("cf", "push", "--generate-bash-completion")
         self.assertEqual(run.stdout.splitlines(), [f"app-{i:03d}" for i in range(120)])
-        page = f"/v2/spaces/{space}/apps?order-direction=asc&page=%d&results-per-page=50"
-        self.assertEqual(self.cf_curl_calls(), [[f"/v2/spaces/{space}/apps"], [page % 2], [page % 3]])
+        page = f"/v3/apps?page=%d&per_page=50&space_guids={space}"
+        self.assertEqual(self.cf_curl_calls(), [[f"/v3/apps?space_guids={space}&per_page=5000"],
+                                                [page % 2], [page % 3]])
         again = self.zorvit("cf", "push", "--generate-bash-completion")
         self.assertEqual(again.stdout, run.stdout)
         self.assertEqual(len(self.cf_curl_calls()), 3)
@@ -126,8 +129,7 @@ class PagingTest(ZorvitTestCase):
         space = next(s["guid"] for s in world["spaces"] if s["name"] == "dev")
         self.assertEqual(self.zorvit("cf", "push", "--generate-bash-completion").stdout,
                          "app1\napp2\n")
-        self.assertEqual(self.cf_curl_calls(), [[f"/v2/spaces/{space}/apps"]])
-
+        self.assertEqual(self.cf_curl_calls(), [[f"/v3/apps?space_guids={space}&per_page=5000"]])
 
 if __name__ == "__main__":
     unittest.main()

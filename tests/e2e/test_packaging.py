@@ -54,7 +54,8 @@ class ManPageTest(unittest.TestCase):
                 headings = [line for line in run.stdout.splitlines() if re.match(r"[A-Z]", line)]
                 self.assertEqual(headings[1:], [
                     "NAME", "SYNOPSIS", "DESCRIPTION", "GLOBAL OPTIONS", "COMMANDS",
-                    "SHELL COMPLETION", "ENVIRONMENT", "FILES", "EXIT STATUS", "SEE ALSO"])
+                    "SHELL COMPLETION", "ENVIRONMENT", "FILES", "EXIT STATUS", "NOTES",
+                    "SEE ALSO"])
 
     def test_every_command_of_the_tree_is_listed(self):
         text = render(MAN_PAGE, 400).stdout

@@ -1,7 +1,8 @@
 """`make demo` and `make sandbox`: the guided tour runs green on the simulated
-platform, stops at the first step that fails, and leaves no server and no
-temporary HOME behind, also when interrupted; the sandbox's shell runs the
-simulated cf and zorvit with completion loaded."""
+platform, asking its Cloud Controller for v3 paths only, stops at the first
+step that fails, and leaves no server and no temporary HOME behind, also when
+interrupted; the sandbox's shell runs the simulated cf and zorvit with
+completion loaded."""
 import os
 import re
 import signal
@@ -30,8 +31,8 @@ class SandboxTestCase(ZorvitTestCase):
         self.scratch.mkdir()
         self.env["TMPDIR"] = str(self.scratch)
 
-    def script(self, name: str, zorvit: str = BINARY) -> list:
-        return [sys.executable, str(ROOT / "sandbox" / name), "--zorvit", zorvit]
+    def script(self, name: str, zorvit: str = BINARY, *options: str) -> list:
+        return [sys.executable, str(ROOT / "sandbox" / name), "--zorvit", zorvit, *options]
 
     def assert_nothing_left(self):
         self.assertEqual(list(self.scratch.iterdir()), [])
@@ -43,8 +44,9 @@ class SandboxTestCase(ZorvitTestCase):
 
 class DemoTest(SandboxTestCase):
     def test_the_tour_shows_every_step_and_ends_well(self):
-        run = subprocess.run(self.script("demo.py"), env=self.env, capture_output=True,
-                             text=True, timeout=300)
+        # The tour's cf runs go to this test's log, which the harness holds to no v2 call.
+        run = subprocess.run(self.script("demo.py", BINARY, "--cf-log", str(self.cf_log)),
+                             env=self.env, capture_output=True, text=True, timeout=300)
         self.assertEqual((run.stderr, run.returncode), ("", 0), run.stdout)
         shown = [line for line in run.stdout.splitlines() if line.startswith("$ ")]
         self.assertEqual(shown, [step.shown() for step in demo.TOUR])
@@ -54,6 +56,14 @@ class DemoTest(SandboxTestCase):
                                             "on the same simulated platform to try more.\n"))
         self.assert_nothing_left()
         self.assert_closed(int(re.search(r"https://127\.0\.0\.1:(\d+)", run.stdout).group(1)))
+        curled = [next(word for word in args if word.startswith("/"))
+                  for args in self.cf_curl_calls()]
+        self.assertEqual([path for path in curled if not path.startswith("/v3/")], [])
+        # The two creations are v3 requests, and zorvit followed the platform's jobs.
+        posts = [args for args in self.cf_curl_calls()
+                 if args[:4] == ["-i", "/v3/service_instances", "-X", "POST"]]
+        self.assertEqual(len(posts), 2)
+        self.assertIn("/v3/jobs/", " ".join(curled))
 
     def test_the_first_step_that_fails_or_lacks_its_output_ends_the_tour(self):
         # (the stand-in zorvit, the step that fails, its output, the reason given)

@@ -24,7 +24,7 @@ def expiry(expired_ago: float) -> datetime.datetime:
 
 def cache_entry(names, expired_ago: float) -> str:
     expires = expiry(expired_ago)
-    return json.dumps({"Items": [{"Name": n, "GUID": f"guid-{n}", "URL": f"/v2/x/guid-{n}"}
+    return json.dumps({"Items": [{"Name": n, "GUID": f"guid-{n}", "URL": f"/v3/x/guid-{n}"}
                                  for n in names],
                        "Expires": expires.strftime("%Y-%m-%dT%H:%M:%S.%fZ")},
                       separators=(",", ":"))
@@ -32,19 +32,23 @@ def cache_entry(names, expired_ago: float) -> str:
 
 class StaleCompletionCase(ZorvitTestCase):
     """org1/dev targeted; the space's apps list cached with "old-app" and
-    gone stale ten minutes ago; the Cloud Controller answers apps slowly."""
+    gone stale ten minutes ago; the Cloud Controller answers the lists of
+    apps and of service instances slowly."""
 
     def setUp(self):
         super().setUp()
         self.world = sample_cf_world()
         self.marks = self.tmp / "apps-calls"
-        self.world["hangs"] = {"/v2/spaces/*": {"seconds": SLOW, "mark": str(self.marks)}}
+        self.world["hangs"] = {
+            "/v3/apps*": {"seconds": SLOW, "mark": str(self.marks)},
+            "/v3/service_instances*": {"seconds": SLOW, "mark": str(self.tmp / "instances-calls")},
+        }
         self.world = self.use_cf_world(self.world)
         self.write_cf_config(org="org1", space="dev")
         self.space_dir = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) / h("org1") /
                           h("dev"))
         self.apps_file = self.space_dir / "apps"
-        self.apps_path = "/v2/spaces/%s/apps" % next(
+        self.apps_path = "/v3/apps?space_guids=%s&per_page=5000" % next(
             s["guid"] for s in self.world["spaces"] if s["name"] == "dev")
         self.write_list(self.apps_file, ["old-app"], expired_ago=600)
         self.addCleanup(self.wait_for_refreshes)
@@ -202,15 +206,17 @@ class StaleWhileRefreshingTest(StaleCompletionCase):
         self.assertEqual(self.tab("uaa", "login")[0], "uaa-one\nuaa-two\n")
 
     def test_stale_services_list_is_refreshed_whole(self):
-        org_url = "/v2/organizations/" + self.world["orgs"][0]["guid"]
+        org = self.world["orgs"][0]["guid"]
         uaa = next(s for s in self.world["services"] if s["label"] == "zorvit-uaa")
         self.write_items(self.space_dir.parent / "services",
                          [{"Name": "zorvit-uaa", "GUID": uaa["guid"],
-                           "URL": "/v2/services/" + uaa["guid"]}], expired_ago=600)
+                           "URL": "/v3/service_offerings/" + uaa["guid"]}], expired_ago=600)
         self.assertEqual(self.tab("cf", "create-service", "zorvit-uaa")[0], "Free\nTiered\n")
         self.wait_for_refreshes()
-        self.assertIn([org_url + "/services"], self.cf_curl_calls())
-        self.assertFalse([c for c in self.cf_curl_calls() if "?q=label:" in c[0]])
+        self.assertIn([f"/v3/service_offerings?organization_guids={org}&per_page=5000"],
+                      self.cf_curl_calls())
+        # The stale list gave the service's GUID: no call asks for it by name.
+        self.assertFalse([c for c in self.cf_curl_calls() if "names=" in c[0]])
         self.assertEqual(self.tab("cf", "marketplace", "-s")[0], "zorvit-uaa\nzorvit-asset\n")
 
 

@@ -73,7 +73,7 @@ class SessionTest(TraceTestCase):
                          ["cf " + " ".join(shown(w) for w in args) for args in self.cf_args()])
         for title, body in cf_entries:
             self.assertRegex(body, r"\nexit status 0\noutput(: empty| \(\d+ bytes\):)\n", title)
-            self.assertRegex(body, r"^request: (GET|POST|DELETE) /v2/", title)
+            self.assertRegex(body, r"^request: (GET|POST|DELETE) /v3/", title)
         http_entries = [(title, body) for title, body in traced if not title.startswith("cf ")]
         self.assertEqual(
             [title for title, _ in http_entries],
@@ -86,8 +86,8 @@ class SessionTest(TraceTestCase):
         self.assertEqual(len(traced), len(cf_entries) + len(http_entries))
 
         # What was sent and answered is readable, the secrets hidden in place.
-        self.assertIn("request: POST /v2/service_instances?accepts_incomplete=true\n"
-                      "request body (", text)
+        for path in ("/v3/service_instances", "/v3/apps", "/v3/service_credential_bindings"):
+            self.assertIn(f"request: POST {path}\nrequest body (", text)
         self.assertIn(f'"trustedIssuerIds":["{self.issuer}"]', text)
         self.assertIn(f"  Authorization: Basic {HIDDEN}\n", text)
         self.assertIn(f"  Authorization: bearer {HIDDEN}\n", text)
@@ -170,7 +170,7 @@ class WhereTheTraceGoesTest(TraceTestCase):
         titles = [title for title, _ in entries(self.trace.read_text())]
         self.assertTrue(titles)
         for title in titles:
-            self.assertTrue(title.startswith("cf curl /v2/"), title)
+            self.assertTrue(title.startswith("cf curl /v3/"), title)
         missing = self.tmp / "missing" / "trace.log"
         run = self.zorvit("service-info", "--generate-bash-completion",
                           env={"ZORVIT_NO_CACHE": "true", "ZORVIT_TRACE": str(missing)})

@@ -293,13 +293,6 @@ class ClientsTest(UaaScimTestCase):
                                      (f"FAILED\n{message}\n", "", 1), words)
         self.assertEqual(self.server.requests, [])
 
-    def test_a_target_whose_instance_is_gone_fails(self):
-        self.write_targets([self.target(cf_url="/v2/service_instances/gone")])
-        run = self.zorvit("uaa", "client", "get", "app")
-        self.assertEqual((run.stdout, run.status),
-                         ("FAILED\nFailed to fetch target UAA's info\n", 1))
-        self.assertEqual(self.server.requests, [])
-
     def test_the_targets_trust_settings_are_used(self):
         missing = str(self.tmp / "missing.pem")
         url = f"{self.server.url}/oauth/clients?count=100"

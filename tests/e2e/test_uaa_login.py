@@ -1,13 +1,18 @@
 """`zorvit uaa login`, `uaa target` and `uaa targets` against the fake cf
 world and fake UAA servers over TLS: the life of a user of the targets,
-the targets file byte for byte, trust settings, and secrets kept off the
-screen."""
+the targets file byte for byte, trust settings, secrets kept off the
+screen, and how every uaa command finds its target's service instance."""
+import json
 import os
+import shutil
 import stat
+import time
 import unittest
 
 import uaa_fixture
+from test_cf_command import API, USER, h
 from uaa_fixture import ADMIN_SECRET, APP_SECRET, BOB_PASSWORD, plain
+from uaa_scim_fixture import UaaScimTestCase
 
 
 def current_table(name: str, url: str, client: str, token: str, user: str = "") -> str:
@@ -115,6 +120,16 @@ class LifeOfAUserTest(uaa_fixture.UaaTestCase):
         self.world["service_instances"] = [i for i in self.world["service_instances"]
                                            if i["name"] != "uaa-one"]
         self.use_cf_world(self.world)
+        # Within the service instances' time-out the lists the log-ins read still answer.
+        calls = len(self.cf_args())
+        run = self.zorvit("uaa", "targets")
+        self.assertEqual(run.stdout,
+                         "ID       Target    Context\n"
+                         "1        uaa-one   Client: admin\n"
+                         "2    *   uaa-two   Client: admin\n")
+        self.assertEqual(len(self.cf_args()), calls)
+
+        self.assertEqual(self.zorvit("cache", "clear").status, 0)
         run = self.zorvit("uaa", "targets")
         self.assertEqual(run.stdout,
                          "Failed to fetch one or more target UAA's info\n"
@@ -326,6 +341,142 @@ class SecretsTest(uaa_fixture.UaaTestCase):
                 self.assertNotIn(secret, run.stdout + run.stderr)
         for secret in secrets:
             self.assertNotIn(secret, cf_words)
+
+
+class TargetInstanceTest(UaaScimTestCase):
+    """The uaa commands find the zorvit-uaa instance of their target with
+    GET /v3/service_instances/GUID, the GUID the last segment of the target's
+    cf_url (a v2 path in files written before v3), and keep it in the lookup
+    cache for the service instances' time-out: a script of uaa commands
+    starts one cf process a time-out."""
+
+    # One command of each family that needs the instance.
+    COMMANDS = (["targets"], ["target"], ["clients"], ["users"], ["groups"])
+
+    def setUp(self):
+        super().setUp()
+        self.fetch = ["curl", f"/v3/service_instances/{self.instance_guid}"]
+        self.v2_url = f"/v2/service_instances/{self.instance_guid}"
+        self.space_instances = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) /
+                                h("org1") / h("dev") / "service-instances")
+
+    def cold_cache(self):
+        shutil.rmtree(self.home / ".zorvit" / "cf_lookup", ignore_errors=True)
+
+    def cf_args_of(self, *words) -> list:
+        """The cf command lines that `zorvit uaa WORDS`, which must succeed, ran."""
+        calls = len(self.cf_args())
+        run = self.zorvit("uaa", *words)
+        self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
+        if words[0] in ("target", "targets"):
+            self.assertIn("uaa-one", run.stdout)
+        return self.cf_args()[calls:]
+
+    def targets_file_cf_url(self) -> str:
+        return json.loads((self.home / ".zorvit" / "uaac.json").read_text())[0]["cf_url"]
+
+    def test_each_command_asks_for_the_instance_by_its_guid(self):
+        for cf_url in (self.instance_url, self.v2_url):
+            self.write_targets([self.target(cf_url=cf_url)])
+            for words in self.COMMANDS:
+                with self.subTest(cf_url=cf_url, words=words):
+                    self.cold_cache()
+                    self.assertEqual(self.cf_args_of(*words), [self.fetch])
+            # The stored path is read as it stands, never rewritten.
+            self.assertEqual(self.targets_file_cf_url(), cf_url)
+
+    def test_two_commands_within_the_time_out_start_one_cf_process(self):
+        self.assertEqual(self.cf_args_of("clients") + self.cf_args_of("target"), [self.fetch])
+        # Kept with the space's service instance lists, which a new instance
+        # and `cache clear` remove.
+        entry = json.loads((self.space_instances / f"instance-{self.instance_guid}").read_text())
+        self.assertEqual([(i["Name"], i["GUID"]) for i in entry["Items"]],
+                         [("uaa-one", self.instance_guid)])
+
+    def test_after_the_time_out_the_next_command_asks_again(self):
+        self.assertEqual(self.zorvit("cache", "config", "service-instances-timeout", "1").status, 0)
+        self.assertEqual(self.cf_args_of("users"), [self.fetch])
+        time.sleep(1.5)
+        self.assertEqual(self.cf_args_of("groups"), [self.fetch])
+
+    def test_without_a_targeted_space_each_command_asks(self):
+        # Lists are kept a space at a time; without one nothing is kept.
+        self.write_cf_config(org="org1")
+        self.assertEqual(self.cf_args_of("clients") + self.cf_args_of("target"), [self.fetch] * 2)
+        self.assertFalse((self.home / ".zorvit" / "cf_lookup").exists())
+
+    def test_a_fresh_list_of_the_space_holding_the_instance_answers_without_cf(self):
+        def pre_v3_list(expires):
+            def write():
+                # As versions before v3 wrote it: the instance's URL a v2 path.
+                self.space_instances.mkdir(parents=True)
+                (self.space_instances / "service-instances-zorvit-uaa").write_text(json.dumps(
+                    {"Items": [{"Name": "uaa-one", "GUID": self.instance_guid,
+                                "URL": self.v2_url}], "Expires": expires},
+                    separators=(",", ":")))
+                return self.v2_url
+            return write
+
+        def completed(*words):
+            def fill():
+                run = self.zorvit(*words, "--generate-bash-completion")
+                self.assertIn("uaa-one\n", run.stdout)
+                return self.instance_url
+            return fill
+
+        # (case, what fills the cache and gives the target's cf_url, cf runs then)
+        cases = [
+            ("the zorvit-uaa instances, completed", completed("uaa", "login"), []),
+            ("the space's instances, completed", completed("service-info"), []),
+            ("the zorvit-uaa instances and the target, stored before v3",
+             pre_v3_list("2099-01-01T00:00:00Z"), []),
+            ("a stale list is not read", pre_v3_list("2001-01-01T00:00:00Z"), [self.fetch]),
+        ]
+        for name, fill, cf_runs in cases:
+            with self.subTest(name):
+                self.cold_cache()
+                self.write_targets([self.target(cf_url=fill())])
+                self.assertEqual(self.cf_args_of("target") + self.cf_args_of("clients"), cf_runs)
+
+    def test_a_failed_fetch_names_the_target_and_is_not_kept(self):
+        invalid_token = {"errors": [{"detail": "Invalid Auth Token", "title": "CF-InvalidAuthToken",
+                                     "code": 1000}]}
+        router = "404 Not Found: Requested route ('api.example.com') does not exist.\n"
+        # (case, the target's cf_url, the planned answer of its fetch or None)
+        cases = [
+            ("the instance is gone: the Cloud Controller's 404", "/v2/service_instances/gone",
+             None),
+            ("an error of the Cloud Controller", self.instance_url, {"stdout": invalid_token}),
+            ("the router's plain-text 404", self.instance_url, {"stdout": router}),
+            ("cf fails", self.instance_url, {"exit": 1, "stderr": "FAILED\nServer error\n"}),
+        ]
+        runs = [
+            (["client", "get", "admin"], ("FAILED\nFailed to fetch target UAA's info\n", 1)),
+            (["target"], ("Failed to fetch target UAA's info\n" + " " * 16 + "\n"
+                          "Target:         \n"
+                          f"URL:            {self.server.url}\n"
+                          "Client:         admin\n"
+                          f"Access Token:   ...{self.token[-8:]}\n", 0)),
+            # The target's row goes with its instance.
+            (["targets"], ("Failed to fetch one or more target UAA's info\n", 0)),
+        ]
+        for name, cf_url, answer in cases:
+            with self.subTest(name):
+                path = "/v3/service_instances/" + cf_url.rsplit("/", 1)[1]
+                world = self.cf_world()
+                world["failures"] = {path: answer} if answer else {}
+                self.use_cf_world(world)
+                self.write_targets([self.target(cf_url=cf_url)])
+                for words, (stdout, status) in runs:
+                    calls = len(self.cf_args())
+                    run = self.zorvit("uaa", *words)
+                    # What cf says on standard error passes through.
+                    cf_stderr = (answer or {}).get("stderr", "")
+                    self.assertEqual((run.stdout, run.stderr, run.status),
+                                     (stdout, cf_stderr, status), words)
+                    # Asked again on every run: a failure is not cached.
+                    self.assertEqual(self.cf_args()[calls:], [["curl", path]], words)
+        self.assertEqual(self.server.requests, [])
 
 
 if __name__ == "__main__":

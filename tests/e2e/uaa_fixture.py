@@ -85,9 +85,10 @@ class UaaTestCase(ZorvitTestCase):
         return self._second
 
     def instance_url(self, name: str) -> str:
-        """The Cloud Controller path of a service instance of the world."""
+        """The Cloud Controller path a log-in stores as the "cf_url" of a
+        target on this service instance of the world."""
         guid = next(i["guid"] for i in self.world["service_instances"] if i["name"] == name)
-        return f"/v2/service_instances/{guid}"
+        return f"/v3/service_instances/{guid}"
 
     # --- The targets file -------------------------------------------------------
 

@@ -32,8 +32,10 @@ class UaaScimTestCase(harness.ZorvitTestCase):
         self.server.add_client("admin", "adminsecret", authorities=ADMIN_SCOPES)
         world = self.use_cf_world(harness.sample_cf_world())
         self.write_cf_config(org="org1", space="dev")
-        guid = next(i["guid"] for i in world["service_instances"] if i["name"] == "uaa-one")
-        self.instance_url = f"/v2/service_instances/{guid}"
+        self.instance_guid = next(i["guid"] for i in world["service_instances"]
+                                  if i["name"] == "uaa-one")
+        # As `uaa login` stores it.
+        self.instance_url = f"/v3/service_instances/{self.instance_guid}"
         self.token = self.server.issue_token("admin", scopes=ADMIN_SCOPES)
         self.write_targets()
 

@@ -98,10 +98,11 @@ void createAnalyticsRuntime(const cli::Context& context) {
 
   global::UI->Say("");
   cf::Item instance = InstanceWithParameters(context, plan, toJson(parameters));
-  std::string scope = RequiredText(instance, helpers::ServiceInfo->FetchFor(instance),
-                                   cf::constants::ZorvitAnalyticsRuntimeOauthScopes);
+  std::optional<json::Json> credentials = helpers::ServiceInfo->FetchFor(instance);
+  std::string scope =
+      RequiredText(instance, credentials, cf::constants::ZorvitAnalyticsRuntimeOauthScopes);
   CreateOrUpdateClient(client, uaaInstance.item, {}, {scope});
-  FinishServiceInstance(instance);
+  FinishServiceInstance(instance, credentials);
 }
 
 }  // namespace zorvit::commands::createservice

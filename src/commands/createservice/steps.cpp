@@ -42,6 +42,13 @@ std::string uaaText(const helpers::UaaInstance& uaaInstance, const char* path) {
   return text;
 }
 
+// Refreshes the cached service instances of the current space.
+void refreshServiceInstances() {
+  cf::Cache->InvalidateServiceInstances();
+  cf::Lookup->ServiceInstances();  // refills the cache at once
+  global::UI->Say("");
+}
+
 }  // namespace
 
 std::string AskForClientID(const cli::Context& context) {
@@ -187,10 +194,13 @@ void CreateOrUpdateClient(const OAuthClient& client, const cf::Item& uaaInstance
 }
 
 void FinishServiceInstance(const cf::Item& instance) {
-  cf::Cache->InvalidateServiceInstances();
-  cf::Lookup->ServiceInstances();  // refills the cache at once
-  global::UI->Say("");
+  refreshServiceInstances();
   helpers::ServiceInfo->PrintFor(instance);
+}
+
+void FinishServiceInstance(const cf::Item& instance, const std::optional<json::Json>& credentials) {
+  refreshServiceInstances();
+  helpers::ServiceInfo->PrintFetched(instance, credentials);
 }
 
 void CreateInstanceWithClient(const cli::Context& context, AdminLogin login,
@@ -201,10 +211,10 @@ void CreateInstanceWithClient(const cli::Context& context, AdminLogin login,
   OAuthClient client = VerifyClientIDAndSecret(context, uaaInstance.item);
   global::UI->Say("");
   cf::Item instance = InstanceWithTrustedIssuerIDs(context, plan, uaaInstance);
-  std::vector<std::string> authorities =
-      authoritiesFrom(instance, helpers::ServiceInfo->FetchFor(instance));
+  std::optional<json::Json> credentials = helpers::ServiceInfo->FetchFor(instance);
+  std::vector<std::string> authorities = authoritiesFrom(instance, credentials);
   CreateOrUpdateClient(client, uaaInstance.item, {}, authorities);
-  FinishServiceInstance(instance);
+  FinishServiceInstance(instance, credentials);
 }
 
 std::string RequiredText(const cf::Item& instance, const std::optional<json::Json>& credentials,

@@ -103,6 +103,8 @@ zorvit::uaa::Client NewClientRecord(const std::string& id, const std::string& se
 // The closing steps of every handler: refreshes the cached service instances of
 // the current space, then prints the new instance's credentials.
 void FinishServiceInstance(const cf::Item& instance);
+// The same, printing `credentials` that were read from the new instance before.
+void FinishServiceInstance(const cf::Item& instance, const std::optional<json::Json>& credentials);
 
 // Whether a handler logs in to the UAA instance as its admin client first.
 enum class AdminLogin { kNo, kYes };

@@ -42,11 +42,11 @@ void createWorkflow(const cli::Context& context) {
 
   global::UI->Say("");
   cf::Item instance = InstanceWithParameters(context, plan, toJson(parameters));
-  std::string zone = RequiredText(instance, helpers::ServiceInfo->FetchFor(instance),
-                                  cf::constants::WorkflowHTTPHeaderValue);
+  std::optional<json::Json> credentials = helpers::ServiceInfo->FetchFor(instance);
+  std::string zone = RequiredText(instance, credentials, cf::constants::WorkflowHTTPHeaderValue);
   CreateOrUpdateClient(client, uaaInstance.item, {"azuqua.zones.read"},
                        {base::Sprintf("azuqua.zones.%s.user", zone)});
-  FinishServiceInstance(instance);
+  FinishServiceInstance(instance, credentials);
 }
 
 }  // namespace zorvit::commands::createservice

@@ -94,7 +94,17 @@ class serviceInfo : public ServiceInfoInterface {
   void PrintFor(const cf::Item& instance) override {
     global::UI->Say("Getting info for service instance %s",
                     terminal::EntityNameColor(instance.Name));
-    std::optional<json::Json> credentials = FetchFor(instance);
+    printCredentials(FetchFor(instance));
+  }
+
+  void PrintFetched(const cf::Item& instance,
+                    const std::optional<json::Json>& credentials) override {
+    global::UI->Say("Getting info for service instance %s",
+                    terminal::EntityNameColor(instance.Name));
+    printCredentials(credentials);
+  }
+
+  static void printCredentials(const std::optional<json::Json>& credentials) {
     // Said as it stands: a "%" in the credentials is no format directive.
     global::UI->Say(credentials ? json::EncodeIndent(json::WithRealNumbers(*credentials), "  ")
                                 : std::string("null"));

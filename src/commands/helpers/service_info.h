@@ -22,6 +22,10 @@ class ServiceInfoInterface {
   virtual std::optional<json::Json> FetchFor(const cf::Item& instance) = 0;
   // Says "Getting info for service instance NAME", then the credentials as indented JSON.
   virtual void PrintFor(const cf::Item& instance) = 0;
+  // The same with `credentials` that FetchFor read a moment ago: each read
+  // makes and deletes an app and a binding, and waits for the platform.
+  virtual void PrintFetched(const cf::Item& instance,
+                            const std::optional<json::Json>& credentials) = 0;
   // The value at `path` (member names separated by "/") in `data`; nothing when
   // a key misses, a value on the way is no object, or the value is null.
   virtual std::optional<json::Json> ResolveJSONPath(const json::Json& data,
