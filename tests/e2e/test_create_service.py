@@ -2,9 +2,14 @@
 end against the fake cf and a fake UAA over TLS (the Cloud Controller body,
 the OAuth client set up, what the user sees), the failures, and completion."""
 import json
+import os
+import re
+import signal
+import subprocess
+import time
 import unittest
 
-from harness import ZorvitTestCase, plain  # puts the fakes on the import path
+from harness import BINARY, ZorvitTestCase, plain  # puts the fakes on the import path
 from test_cf_command import API, USER, h
 
 import uaa_server  # noqa: E402
@@ -13,6 +18,8 @@ ADMIN_SECRET = "admin-s3cret"
 CLIENT_SECRET = "client-s3cret"
 ORG, SPACE = "org1", "dev"
 CREATING = f"Creating service instance %s in org {ORG} / space {SPACE} as {USER}"
+# On a terminal, while the platform creates the instance: a dot a poll that found it still going.
+WAITING = "Waiting for service instance %s to be created"
 
 # What the brokers give the instances created of each service's plan.
 NEW_CREDENTIALS = {
@@ -112,7 +119,7 @@ class CreateServiceTestCase(ZorvitTestCase):
         return next(i["guid"] for i in world["service_instances"] if i["name"] == name)
 
     def url_of(self, name):
-        return f"/v2/service_instances/{self.guid(name)}"
+        return f"/v3/service_instances/{self.guid(name)}"
 
     def created(self):
         """The creation events of service instances: (name, body as sent)."""
@@ -125,8 +132,10 @@ class CreateServiceTestCase(ZorvitTestCase):
                     if p["name"] == "Free" and p["service_guid"] == next(
                         s["guid"] for s in self.world["services"] if s["label"] == plan_of))
         space = self.world["spaces"][0]["guid"]
-        return (f'{{"name":{json.dumps(name)},"space_guid":"{space}",'
-                f'"service_plan_guid":"{plan["guid"]}","parameters":{parameters}}}')
+        return (f'{{"type":"managed","name":{json.dumps(name)},"relationships":{{'
+                f'"space":{{"data":{{"guid":"{space}"}}}},'
+                f'"service_plan":{{"data":{{"guid":"{plan["guid"]}"}}}}}},'
+                f'"parameters":{parameters}}}')
 
     def trusted(self, issuer=None):
         return f'{{"trustedIssuerIds":["{issuer or self.issuer}"]}}'
@@ -259,11 +268,14 @@ class AcsTest(CreateServiceTestCase):
             "\n\nAdmin Client Secret> \n\nVerify Admin Client Secret> \n" +
             self.current_target(token) + "\nClient ID> my-client\n", 1).replace(
             "required authorities.\n",
-            "required authorities.\n\nClient Secret> \n\nVerify Client Secret> \n", 1))
+            "required authorities.\n\nClient Secret> \n\nVerify Client Secret> \n", 1).replace(
+            CREATING % "my-acs" + "\n", CREATING % "my-acs" + "\n" + WAITING % "my-acs" + "\n"))
         # Names in the entity colour, OK in the success colour; secrets never echoed.
         self.assertIn("Creating service instance \x1b[36;1mmy-acs\x1b[0m in org "
                       "\x1b[36;1morg1\x1b[0m / space \x1b[36;1mdev\x1b[0m as "
-                      "\x1b[36;1muser@example.com\x1b[0m\n\x1b[32;1mOK\x1b[0m\n", run.stdout)
+                      "\x1b[36;1muser@example.com\x1b[0m\n"
+                      "Waiting for service instance \x1b[36;1mmy-acs\x1b[0m to be created\n"
+                      "\x1b[32;1mOK\x1b[0m\n", run.stdout)
         self.assertIn("Checking if client \x1b[36;1mmy-client\x1b[0m exists on service "
                       "instance \x1b[36;1mmy-uaa\x1b[0m\n", run.stdout)
         self.assertNotIn(ADMIN_SECRET, run.stdout)
@@ -448,6 +460,32 @@ class HandlersTest(CreateServiceTestCase):
             "new-uaa", "zorvit-uaa", f'{{"adminClientSecret":"{ADMIN_SECRET}"}}'))])
         self.assertEqual(self.uaa.requests, [])
 
+        # The plan, the creation followed through its job, the new instance
+        # found by name, the space's instances read again for the cache, then
+        # the new instance's credentials through a throw-away binding.
+        world = self.cf_world()
+        org, space = world["orgs"][0]["guid"], world["spaces"][0]["guid"]
+        offering = next(s["guid"] for s in world["services"] if s["label"] == "zorvit-uaa")
+        [job] = [job["guid"] for job in world["jobs"]
+                 if job["operation"] == "service_instance.create"]
+        calls = self.cf_curl_calls()
+        self.assertEqual(calls[:6], [
+            [f"/v3/service_offerings?names=zorvit-uaa&organization_guids={org}&per_page=5000"],
+            [f"/v3/service_plans?service_offering_guids={offering}&organization_guids={org}"
+             "&per_page=5000"],
+            ["-i", "/v3/service_instances", "-X", "POST", "-d", calls[2][-1]],
+            [f"/v3/jobs/{job}"],
+            [f"/v3/service_instances?space_guids={space}&type=managed&names=new-uaa"
+             "&per_page=5000"],
+            [f"/v3/service_instances?space_guids={space}&type=managed&per_page=5000"],
+        ])
+        [post] = [c for c in self.cf_calls() if c["args"][1:3] == ["-i", "/v3/service_instances"]]
+        self.assertEqual(post["body_file_mode"], "0o600")
+        self.assertEqual(calls[6][:2], ["-i", "/v3/apps"])
+        [bound] = [e for e in world["events"]
+                   if e["kind"] == "bindings" and e["action"] == "create"]
+        self.assertEqual(bound["service_instance_guid"], self.guid("new-uaa"))
+
     def test_uaa_asks_for_the_new_admin_secret_twice(self):
         run = self.create_on_terminal(
             "zorvit-uaa", "Free", "new-uaa",
@@ -455,8 +493,149 @@ class HandlersTest(CreateServiceTestCase):
         self.assertEqual(run.status, 0, run.stdout)
         self.assertTrue(plain(run.stdout).startswith(
             "\n" + "\nAdmin Client Secret> \n\nVerify Admin Client Secret> \n" * 2 +
-            CREATING % "new-uaa" + "\nOK\n"), run.stdout)
+            CREATING % "new-uaa" + "\n" + WAITING % "new-uaa" + "\nOK\n"), run.stdout)
         self.assertIn(f'"adminClientSecret":"{ADMIN_SECRET}"', self.created()[0][1])
+
+
+class CreationJobTest(CreateServiceTestCase):
+    """The platform creates a managed instance in a job: create-service
+    waits for its end, and runs nothing after the creation unless it completed."""
+
+    def setUp(self):
+        super().setUp()
+        self.store_login()
+
+    def with_world(self, **changes):
+        world = self.cf_world()
+        world.update(changes)
+        self.use_cf_world(world)
+
+    def creation_job(self):
+        return next(job for job in self.cf_world()["jobs"]
+                    if job["operation"] == "service_instance.create")
+
+    def calls_after_the_creation(self):
+        """The cf curl paths asked for after the instance's creation request."""
+        paths = [args[1] if args[0] == "-i" else args[0] for args in self.cf_curl_calls()]
+        return paths[paths.index("/v3/service_instances") + 1:]
+
+    def test_a_running_creation_is_waited_for(self):
+        # Every job answers PROCESSING, then POLLING, then COMPLETE.
+        printed = self.creation_lines("new-uaa", client=None) + "\n" + info(
+            "new-uaa", NEW_CREDENTIALS["zorvit-uaa"])
+        runs = [
+            ("piped", lambda *args: self.create(*args), printed),
+            # A dot for each poll that found the instance still being created.
+            ("terminal", self.create_on_terminal, printed.replace(
+                "\nOK\n", "\n" + WAITING % "new-uaa" + "..\nOK\n", 1)),
+        ]
+        for where, run_it, expected in runs:
+            with self.subTest(where):
+                self.use_cf_world({**self.world, "job_polls": 2})
+                self.cf_log.unlink(missing_ok=True)
+                run = run_it("zorvit-uaa", "Free", "new-uaa", "-a", ADMIN_SECRET)
+                self.assertEqual((plain(run.stdout), run.stderr, run.status), (expected, "", 0))
+                job = self.creation_job()
+                space = self.world["spaces"][0]["guid"]
+                # Polled to its end; only then is the new instance looked for.
+                self.assertEqual(self.calls_after_the_creation()[:4], [
+                    f"/v3/jobs/{job['guid']}"] * 3 + [
+                    f"/v3/service_instances?space_guids={space}&type=managed&names=new-uaa"
+                    "&per_page=5000"])
+                self.assertEqual(self.created(), [("new-uaa", self.body(
+                    "new-uaa", "zorvit-uaa", f'{{"adminClientSecret":"{ADMIN_SECRET}"}}'))])
+                self.assert_left_clean()
+                self.assert_cache_refilled_with("new-uaa")
+
+    def test_a_failed_creation_stops_the_command(self):
+        # The broker refuses: the job ends FAILED with its errors.
+        world = self.cf_world()
+        next(p for p in world["plans"] if p["service_guid"] == next(
+            s["guid"] for s in world["services"] if s["label"] == "zorvit-timeseries")
+             )["provision_error"] = "no capacity"
+        self.use_cf_world(world)
+        run = self.create("zorvit-timeseries", "Free", "new-ts", "my-uaa", "-c", "my-client",
+                          "-s", CLIENT_SECRET)
+        self.assertEqual((run.stdout, run.stderr, run.status), (
+            "\n" + self.client_lines() + f"\n{CREATING % 'new-ts'}\nFAILED\n"
+            "provision could not be completed: Service broker error: no capacity\n", "", 1))
+        # Nothing after the wait: no look-up, no binding, no client.
+        self.assertEqual(self.calls_after_the_creation(),
+                         [f"/v3/jobs/{self.creation_job()['guid']}"])
+        self.assertEqual(self.client_writes(), [])
+        self.assertEqual([name for name, _ in self.created()], ["new-ts"])
+        self.assert_left_clean()
+
+    def test_a_job_that_cannot_be_read_says_how_to_follow_up(self):
+        self.with_world(failures={"/v3/jobs/*": {"method": "GET", "exit": 1, "stderr": ""}})
+        run = self.create("zorvit-uaa", "Free", "new-uaa", "-a", ADMIN_SECRET)
+        job = f"/v3/jobs/{self.creation_job()['guid']}"
+        # Three polls running, then nothing more.
+        self.assertEqual(self.calls_after_the_creation(), [job] * 3)
+        self.assertEqual((run.stdout, run.stderr, run.status), (
+            f"\n{CREATING % 'new-uaa'}\nFAILED\nThe job {job} could not be read: "
+            'follow it up with "cf service new-uaa"\n', "", 1))
+        self.assert_left_clean()
+
+    def interrupted(self, prepare, ready):
+        """create-service of zorvit-uaa piped as a terminal's foreground job,
+        SIGINT sent to the job once `ready()`; what it printed and its status."""
+        prepare()
+        process = subprocess.Popen(
+            [BINARY, "create-service", "zorvit-uaa", "Free", "new-uaa", "-a", ADMIN_SECRET],
+            env=self.env, cwd=self.tmp, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True)
+        self.addCleanup(process.wait)
+        deadline = time.time() + 30
+        while not ready() and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(ready(), "the creation's job was never polled")
+        os.killpg(process.pid, signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=60)
+        return stdout.decode(), stderr.decode(), process.returncode
+
+    def test_ctrl_c_while_waiting_says_how_to_follow_up(self):
+        stopped = ("Stopped waiting: service instance new-uaa is still being created in the "
+                   'platform; follow it up with "cf service new-uaa"\n')
+        mark = self.tmp / "polling"
+
+        def polled_once():
+            jobs = self.cf_world()["jobs"]
+            return bool(jobs) and jobs[0]["polls"] == 1
+
+        cases = [
+            # Between two polls: the first found the instance still being created.
+            ("between polls", lambda: self.with_world(job_polls=1), polled_once),
+            # While a poll stands still.
+            ("during a poll", lambda: self.with_world(hangs={"/v3/jobs/*": {
+                "method": "GET", "when": "before", "mark": str(mark)}}), mark.exists),
+        ]
+        for why, prepare, ready in cases:
+            with self.subTest(why):
+                self.use_cf_world(self.world)
+                self.cf_log.unlink(missing_ok=True)
+                self.assertEqual(self.interrupted(prepare, ready), (
+                    self.creation_lines("new-uaa", client=None).replace("OK\n", stopped),
+                    "", 130))
+                # One poll, and nothing after it.
+                self.assertEqual(self.calls_after_the_creation(),
+                                 [f"/v3/jobs/{self.creation_job()['guid']}"])
+                self.assertEqual([name for name, _ in self.created()], ["new-uaa"])
+                self.assert_left_clean()
+
+    def test_ctrl_c_typed_on_a_terminal_stops_the_wait(self):
+        self.with_world(job_polls=1)
+        run = self.zorvit_pty("create-service", "zorvit-uaa", "Free", "new-uaa", "-a",
+                              ADMIN_SECRET, answers=["\x03"], prompt="created.", timeout=60)
+        self.assertEqual(run.status, 130, run.stdout)
+        # The terminal echoes the Ctrl-C (and the line typed after it) itself.
+        self.assertEqual(re.sub(r"(\^C|\n)+", "\n", plain(run.stdout)),
+                         f"\n{CREATING % 'new-uaa'}\n{WAITING % 'new-uaa'}.\n"
+                         "Stopped waiting: service instance new-uaa is still being created in the "
+                         'platform; follow it up with "cf service new-uaa"\n')
+        self.assertEqual(self.calls_after_the_creation(),
+                         [f"/v3/jobs/{self.creation_job()['guid']}"])
+        self.assert_left_clean()
 
 
 class FailuresTest(CreateServiceTestCase):

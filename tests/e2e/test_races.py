@@ -34,11 +34,14 @@ class RaceTestCase(ZorvitTestCase):
         process.communicate(timeout=60)
 
     def many_apps(self, count: int):
-        """The sample world with `count` apps in org1/dev, targeted; the world
-        and the path of that space's cached app list."""
+        """The sample world with `count` apps in org1/dev, targeted, the
+        Cloud Controller answering 1000 a page; the world and the path of
+        that space's cached app list."""
         world = sample_cf_world()
         world["apps"] = [{"name": f"app-{n:05}", "org": "org1", "space": "dev"}
                          for n in range(count)]
+        # A list read over several pages can be stopped between them.
+        world["page_size"] = 1000
         self.use_cf_world(world)
         self.write_cf_config(org="org1", space="dev")
         path = (self.home / ".zorvit" / "cf_lookup" / h(API) / h(USER) / h("org1") / h("dev") /
@@ -85,7 +88,7 @@ class KilledSaveTest(RaceTestCase):
         token = uaa_fixture.jwt({"client_id": "c", "exp": 4102444800}) + "x" * 400
         contexts = {f"client-{n:05}": {"client_id": f"client-{n:05}", "access_token": token,
                                        "token_type": "bearer"} for n in range(3000)}
-        targets = [{"url": "https://uaa-one.example.com", "cf_url": f"/v2/service_instances/{guid}",
+        targets = [{"url": "https://uaa-one.example.com", "cf_url": f"/v3/service_instances/{guid}",
                     "contexts": contexts}]
         path = self.home / ".zorvit" / "uaac.json"
         path.parent.mkdir(mode=0o700, exist_ok=True)
@@ -99,7 +102,10 @@ class KilledSaveTest(RaceTestCase):
 
     def test_cache_list(self):
         world, path = self.many_apps(5000)
+        started = time.monotonic()
         self.assertEqual(self.zorvit("cf", "push", "--generate-bash-completion").status, 0)
+        # Kills are spread over the whole of a run: each page, and the save.
+        spread = time.monotonic() - started
         entry = json.loads(path.read_text())
         entry["Expires"] = "2001-01-01T00:00:00Z"
         old = json.dumps(entry, separators=(",", ":")).encode()
@@ -109,7 +115,7 @@ class KilledSaveTest(RaceTestCase):
             return [i["Name"] for i in items] == [a["name"] for a in world["apps"]]
 
         # A stale list is dropped before it is refilled: absent is a valid moment.
-        self.killed_runs(path, old, old, ("cf", "push", "--generate-bash-completion"), 1.0,
+        self.killed_runs(path, old, old, ("cf", "push", "--generate-bash-completion"), spread,
                          valid=lambda content: content is None or refilled(content))
 
 

@@ -99,7 +99,7 @@ class FatalSignalReportTest(ZorvitTestCase):
         # A cf curl that stands still keeps the binary waiting; then the signal comes.
         mark = self.tmp / "hang.mark"
         world = sample_cf_world()
-        world["hangs"] = {"/v2/*": {"mark": str(mark), "seconds": 60}}
+        world["hangs"] = {"/v3/*": {"mark": str(mark), "seconds": 60}}
         self.use_cf_world(world)
         self.write_cf_config(org="org1", space="dev")
         for number in (signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT):
