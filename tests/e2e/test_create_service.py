@@ -238,14 +238,13 @@ class AcsTest(CreateServiceTestCase):
                 "jti": self.uaa.tokens[token]["jti"], "client_id": "admin",
                 "access_token": token, "token_type": "bearer",
                 "scope": self.uaa.tokens[token]["scope"], "current": True}}}])
-        # The UAA instance, the new instance and the final print: three
-        # temporary apps, each bound and removed again.
+        # The UAA instance and the new instance, each read once (the final
+        # print shows what was read for the client): two temporary apps, each
+        # bound and removed again.
+        read = [("create", "apps"), ("create", "bindings"), ("delete", "bindings"),
+                ("delete", "apps")]
         kinds = [(e["action"], e["kind"]) for e in self.cf_world()["events"]]
-        self.assertEqual(kinds, [("create", "apps"), ("create", "bindings"),
-                                 ("delete", "bindings"), ("delete", "apps"),
-                                 ("create", "service_instances")] +
-                         [("create", "apps"), ("create", "bindings"),
-                          ("delete", "bindings"), ("delete", "apps")] * 2)
+        self.assertEqual(kinds, read + [("create", "service_instances")] + read)
         self.assert_left_clean()
         self.assert_cache_refilled_with("my-acs")
         return token
@@ -328,9 +327,15 @@ class HandlersTest(CreateServiceTestCase):
         return self.uaa.add_client("my-client", CLIENT_SECRET, **fields)
 
     def run_ok(self, *args):
+        earlier = len(self.cf_world()["events"])
         run = self.create(*args)
         self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
         self.assert_left_clean()
+        # Each read makes and deletes an app and a binding, and waits for the
+        # platform: no instance is read twice in a run.
+        read = [e["service_instance_guid"] for e in self.cf_world()["events"][earlier:]
+                if e["action"] == "create" and e["kind"] == "bindings"]
+        self.assertEqual(len(read), len(set(read)), read)
         self.assert_cache_refilled_with(args[2])
         return run.stdout
 

@@ -1,6 +1,7 @@
 #include "commands/helpers/service_info.h"
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/format.h"
@@ -23,6 +24,8 @@ constexpr const char* kUnableToGetInfo = "Unable to get info for service instanc
 // How long a clean-up waits for the Cloud Controller to finish a deletion
 // (or the binding it must delete to be made) with interruptions held.
 constexpr auto kCleanUpLimit = std::chrono::minutes(2);
+// Between two tries of a deletion the platform refused.
+constexpr auto kRetryPause = std::chrono::seconds(2);
 
 // Waits, with interruptions held, for the job at `path` to end; how it ended.
 cf::JobEnd waitHeld(const std::string& path) {
@@ -67,6 +70,35 @@ void deleteAppNamed(const std::string& name) {
     left |= !deleteHeld(cf::ResourcePath("apps", app.GUID));
   }
   if (left) reportLeftover(name, "");
+}
+
+// Deletes the binding at `path`, trying again while the platform refuses
+// (it will not delete a binding whose creation is still going on), and waits
+// for its deletion; interruptions held. True when it went.
+bool deleteWhenFree(const std::string& path) {
+  shell::HeldInterrupts held;
+  const auto until = std::chrono::steady_clock::now() + kCleanUpLimit;
+  while (true) {
+    base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
+    if (answer) return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
+    if (std::chrono::steady_clock::now() + kRetryPause >= until) return false;
+    std::this_thread::sleep_for(kRetryPause);
+  }
+}
+
+// Deletes what a binding request whose answer was lost (a Ctrl-C, a cf that
+// failed) may have made; false when something may be left.
+bool deleteStrayBindings(const std::string& appGUID, const std::string& instanceGUID) {
+  shell::HeldInterrupts held;
+  auto bindings = cf::Curl->GetItems(
+      cf::ListPath("service_credential_bindings",
+                   {{"app_guids", appGUID}, {"service_instance_guids", instanceGUID}}));
+  if (!bindings) return false;
+  bool deleted = true;
+  for (const cf::Item& binding : *bindings) {
+    deleted &= deleteWhenFree(cf::ResourcePath("service_credential_bindings", binding.GUID));
+  }
+  return deleted;
 }
 
 // The GUID of the binding of `appGUID` to `instanceGUID`, made a moment ago
@@ -140,7 +172,7 @@ class serviceInfo : public ServiceInfoInterface {
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
     // Deleted in the reverse order of making; the app's deletion takes a
-    // binding left by a failed one along, so only a failed app deletion leaves anything.
+    // binding left by a failed deletion along, so only a failed app deletion leaves anything.
     bool bindingLeft = false;
     base::ScopeGuard deleteApp([&, path = cf::ResourcePath("apps", app->GUID)] {
       if (!deleteHeld(path)) reportLeftover(appName, bindingLeft ? instance.Name : "");
@@ -154,6 +186,9 @@ class serviceInfo : public ServiceInfoInterface {
                       json::EscapeStringContent(instance.GUID),
                       json::EscapeStringContent(app->GUID)));
     if (!error.ok()) {
+      // The binding goes before the app: the platform does not delete an app
+      // while one of its bindings is still being made.
+      if (!deleteStrayBindings(app->GUID, instance.GUID)) bindingLeft = true;
       shell::DeferredInterrupts::ThrowIfInterrupted();
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }

@@ -189,14 +189,31 @@ TEST_F(ServiceInfoTest, ABindingMadeAtOnceIsReadAtOnce) {
                           "DELETE /v3/apps/app-guid", "WAIT /v3/jobs/app-deletion held"));
 }
 
+// A refused binding request made nothing: only the app goes.
 TEST_F(ServiceInfoTest, FailingBindingStillDeletesTheApp) {
   curl_.bindingFails = true;
+  curl_.lists[kBindings] = std::vector<cf::CurlResource>{};
   bool failed = false;
   fetch(&failed);
   EXPECT_TRUE(failed);
   EXPECT_THAT(ui_.failures, ElementsAre("Unable to get info for service instance my-db"));
-  EXPECT_THAT(afterTheApp(),
-              ElementsAre(kBind, "DELETE /v3/apps/app-guid", "WAIT /v3/jobs/app-deletion held"));
+  EXPECT_THAT(afterTheApp(), ElementsAre(kBind, "GET " + kBindings, "DELETE /v3/apps/app-guid",
+                                         "WAIT /v3/jobs/app-deletion held"));
+}
+
+// A binding request whose answer was lost may still have made the binding:
+// it is found and deleted before the app, which the platform would not
+// delete while the binding is still being made.
+TEST_F(ServiceInfoTest, ABindingMadeByALostRequestGoesBeforeTheApp) {
+  curl_.bindingFails = true;
+  bool failed = false;
+  fetch(&failed);
+  EXPECT_TRUE(failed);
+  EXPECT_THAT(
+      afterTheApp(),
+      ElementsAre(kBind, "GET " + kBindings, "DELETE /v3/service_credential_bindings/b-guid",
+                  "WAIT /v3/jobs/binding-deletion held", "DELETE /v3/apps/app-guid",
+                  "WAIT /v3/jobs/app-deletion held"));
 }
 
 TEST_F(ServiceInfoTest, FailingAppCreationMakesNothingElse) {
