@@ -29,15 +29,6 @@ std::optional<int> statusOf(std::string_view line) {
   return status;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<CurlAnswer> ParseCurlAnswer(std::string_view output) {
@@ -54,7 +45,7 @@ std::optional<CurlAnswer> ParseCurlAnswer(std::string_view output) {
         break;
       }
       std::size_t colon = line.find(':');
-      if (colon != std::string_view::npos && sameName(line.substr(0, colon), "Location")) {
+      if (colon != std::string_view::npos && base::EqualFold(line.substr(0, colon), "Location")) {
         answer.Location = base::TrimSpace(line.substr(colon + 1));
       }
     }

@@ -40,12 +40,19 @@ bool ended(cf::JobEnd end) {
 
 // Deletes a resource made for the call, with interruptions held, so neither
 // this process nor the `cf` run is stopped half-way; a deletion that goes on
-// in a job is waited for. True when it went.
-bool deleteHeld(const std::string& path) {
+// in a job is waited for. A refused deletion is tried again for `retryFor`
+// (the platform will not delete a binding whose creation is still going on).
+// True when it went.
+bool deleteHeld(const std::string& path,
+                std::chrono::steady_clock::duration retryFor = std::chrono::seconds(0)) {
   shell::HeldInterrupts held;
-  base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
-  if (!answer) return false;
-  return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
+  const auto until = std::chrono::steady_clock::now() + retryFor;
+  while (true) {
+    base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
+    if (answer) return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
+    if (std::chrono::steady_clock::now() + kRetryPause >= until) return false;
+    std::this_thread::sleep_for(kRetryPause);
+  }
 }
 
 // A leftover is not worth failing a command that has its answer, but the
@@ -72,20 +79,6 @@ void deleteAppNamed(const std::string& name) {
   if (left) reportLeftover(name, "");
 }
 
-// Deletes the binding at `path`, trying again while the platform refuses
-// (it will not delete a binding whose creation is still going on), and waits
-// for its deletion; interruptions held. True when it went.
-bool deleteWhenFree(const std::string& path) {
-  shell::HeldInterrupts held;
-  const auto until = std::chrono::steady_clock::now() + kCleanUpLimit;
-  while (true) {
-    base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
-    if (answer) return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
-    if (std::chrono::steady_clock::now() + kRetryPause >= until) return false;
-    std::this_thread::sleep_for(kRetryPause);
-  }
-}
-
 // Deletes what a binding request whose answer was lost (a Ctrl-C, a cf that
 // failed) may have made; false when something may be left.
 bool deleteStrayBindings(const std::string& appGUID, const std::string& instanceGUID) {
@@ -96,7 +89,8 @@ bool deleteStrayBindings(const std::string& appGUID, const std::string& instance
   if (!bindings) return false;
   bool deleted = true;
   for (const cf::Item& binding : *bindings) {
-    deleted &= deleteWhenFree(cf::ResourcePath("service_credential_bindings", binding.GUID));
+    deleted &=
+        deleteHeld(cf::ResourcePath("service_credential_bindings", binding.GUID), kCleanUpLimit);
   }
   return deleted;
 }
