@@ -14,7 +14,9 @@ namespace zorvit::app {
 cli::App TopLevel(const std::string& programPath, const cli::HelpPrinter& help);
 
 // The command line as a crash report may quote it: program and words joined by
-// spaces, with the values of password and secret flags hidden.
+// spaces, with the values of zorvit's secret flags hidden, the words handed to
+// cf masked as the trace masks a cf child's, and the generic rules of
+// trace/redact.h applied to every word.
 std::string MaskedCommandLine(const cli::App& top, const std::vector<std::string>& argv);
 
 }  // namespace zorvit::app

@@ -14,6 +14,7 @@
 #include "build_settings.h"
 #include "cf/background_refresh.h"
 #include "cf/cache_config.h"
+#include "cf/command_line_secrets.h"
 #include "cli/parser.h"
 #include "crash/fatal_signals.h"
 #include "crash/panic_printer.h"
@@ -21,6 +22,7 @@
 #include "terminal/color.h"
 #include "terminal/ui.h"
 #include "terminal/writer.h"
+#include "trace/command_line.h"
 #include "trace/trace.h"
 #include "uaac/targets.h"
 
@@ -45,6 +47,7 @@ int Main(int argc, char** argv) {
   // on standard error and leaves standard output empty.
   const bool completing = cli::AsksForCompletion(words);
   trace::Start(std::getenv("ZORVIT_TRACE"), completing);
+  trace::DeclareOwnSecrets("cf", &cf::HideCommandLineSecrets);
   terminal::StringWriter answer;
   std::optional<base::ScopedReplace<terminal::UI>> answerUI;
   std::unique_ptr<terminal::UI> reportUI;

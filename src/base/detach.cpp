@@ -24,6 +24,10 @@ int RunDetached(int keepFd, const std::function<void()>& work) {
   pid_t pid = ::fork();
   if (pid != 0) return pid < 0 ? -1 : static_cast<int>(pid);
   ::setsid();
+  // A descriptor among the standard ones (a shell may have closed them before
+  // the caller opened it) would be lost to /dev/null below: keep a copy above
+  // them, which holds the same open file and so the same locks.
+  if (keepFd >= 0 && keepFd <= 2) keepFd = ::fcntl(keepFd, F_DUPFD_CLOEXEC, 3);
   int null = ::open("/dev/null", O_RDWR);
   if (null >= 0) {
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);

@@ -24,6 +24,12 @@ std::optional<FileStamp> StampOf(const std::string& path) {
   return stampFrom(status);
 }
 
+std::optional<FileStamp> StampOfDescriptor(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return stampFrom(status);
+}
+
 std::optional<MappedFile> MappedFile::Open(const std::string& path) {
   // Non-blocking, so that a pipe put where a file belongs cannot stall the open.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -29,6 +29,8 @@ struct FileStamp {
 
 // The stamp of the file at `path` now; nothing when there is none.
 std::optional<FileStamp> StampOf(const std::string& path);
+// The stamp of the file open on `fd`; nothing when it cannot be read.
+std::optional<FileStamp> StampOfDescriptor(int fd);
 
 class MappedFile {
  public:

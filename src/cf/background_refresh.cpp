@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "base/bounded_run.h"
 #include "base/detach.h"
+#include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
+#include "cf/refresh_guards.h"
+#include "cf/user_info.h"
 #include "trace/trace.h"
 
 namespace zorvit::cf {
@@ -18,43 +23,85 @@ namespace fs = std::filesystem;
 
 bool answerStale = false;
 
-std::int64_t nanoseconds(TimePoint when) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+// Where a failed refresh of `list` records its time.
+std::string failureRecord(const StaleList& list) {
+  return (fs::path(list.dir) / ("." + list.kind.Name + ".failed")).string();
+}
+
+// Whether a refresh failed less than kRetryAfterFailure ago (or, by a clock
+// set back, as far ahead).
+bool failedRecently(const std::string& record) {
+  auto stamp = base::StampOf(record);
+  if (!stamp) return false;
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  auto age = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() - stamp->modified;
+  auto limit = std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryAfterFailure).count();
+  return age < limit && age > -limit;
+}
+
+void recordFailure(const std::string& record) {
+  int fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  ::futimens(fd, nullptr);
+  ::close(fd);
+}
+
+bool sameFile(const std::optional<base::FileStamp>& now, const base::FileStamp& stamp) {
+  return now && now->SameFile(stamp) && now->modified == stamp.modified;
 }
 
 // Whether the file at `path` is still the one `stamp` describes, unchanged.
 bool unchanged(const std::string& path, const base::FileStamp& stamp) {
-  auto now = base::StampOf(path);
-  return now && now->SameFile(stamp) && now->modified == stamp.modified;
+  return sameFile(base::StampOf(path), stamp);
 }
 
-// Whether the descriptor `fd` holds the file now at `path`: a mark removed by a
-// refresh that has just ended may still be open here.
-bool holdsPath(int fd, const std::string& path) {
-  struct stat held {};
-  auto now = base::StampOf(path);
-  return ::fstat(fd, &held) == 0 && now &&
-         now->SameFile(
-             {static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino), 0});
+// The chain's answer as the bounded run hands it over: an empty text for no
+// list, else the list as a cache entry.
+std::string encodeAnswer(const std::optional<ItemList>& items) {
+  return items ? EncodeCacheEntry(*items, TimePoint{}) : std::string();
 }
 
-// Runs in the detached process, holding the mark's lock.
-void refresh(const StaleList& list, const Refill& refill, const std::string& file,
-             const std::string& mark) {
+// Writes what the chain found in place of the stale list; the write's error.
+base::Status replaceList(const StaleList& list, const std::string& file,
+                         const std::string& answer) {
+  if (answer.empty()) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return base::Error{"cannot remove"};
+    return std::nullopt;
+  }
+  auto entry = DecodeCacheEntry(answer);
+  if (!entry || !entry->Items) return base::Error{"the chain's answer does not decode"};
+  return Cache->WriteIn(list.dir, list.kind, *entry->Items);
+}
+
+// Runs in the detached process, holding the list's lock; `tab` is the target
+// the Tab read the list under.
+void refresh(const StaleList& list, const Refill& refill, const global::UserInfo& tab) {
   // Lookups made by the refill itself wait for the Cloud Controller.
   answerStale = false;
-  std::optional<ItemList> items = refill.fetch();
-  if (unchanged(file, list.stamp)) {
-    if (!items) {
-      // The failure's time on the stale list keeps Tabs from retrying at once.
-      ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
-    } else if (items->empty() && !refill.writeEmpty) {
-      ::unlink(file.c_str());
-    } else {
-      Cache->WriteForOrg(list.kind, *items, list.org);
-    }
+  bool currentOrg = list.org.empty();
+  std::string file = (fs::path(list.dir) / list.kind.Name).string();
+  std::string record = failureRecord(list);
+
+  std::optional<std::string> answer =
+      base::RunBounded(kRefreshLimit, [&]() -> std::optional<std::string> {
+        RefreshGuards guards(tab, list.kind, currentOrg);
+        Refilled refilled = refill.fetch();
+        if (!refilled.ok() || guards.TargetChanged()) return std::nullopt;
+        return encodeAnswer(*refilled);
+      });
+  // The user may have logged in elsewhere after the last call.
+  if (!answer || !SameTarget(tab, FreshUserInfo(), list.kind, currentOrg)) {
+    recordFailure(record);
+    return;
   }
-  ::unlink(mark.c_str());
+  // A list replaced or removed meanwhile (a lookup, `push`, `cache clear`)
+  // stays as it is now.
+  if (!unchanged(file, list.stamp)) return;
+  if (!replaceList(list, file, *answer).ok()) {
+    recordFailure(record);
+    return;
+  }
+  ::unlink(record.c_str());
 }
 
 class Refresher : public RefreshInterface {
@@ -65,34 +112,28 @@ class Refresher : public RefreshInterface {
   }
 
   void Start(const StaleList& list, const Refill& refill) override {
-    std::int64_t now = nanoseconds(std::chrono::system_clock::now());
-    bool failedRecently =
-        list.stamp.modified > nanoseconds(list.expires) &&
-        now - list.stamp.modified <
-            std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryAfterFailure).count();
-    if (failedRecently) return;
-
+    if (failedRecently(failureRecord(list))) return;
+    // A folder this process cannot write would keep the stale list however
+    // often it is fetched.
+    if (::faccessat(AT_FDCWD, list.dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return;
     std::string file = (fs::path(list.dir) / list.kind.Name).string();
-    std::string mark = (fs::path(list.dir) / ("." + list.kind.Name + ".refresh")).string();
-    int fd = ::open(mark.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Non-blocking: a pipe put in the list's place must not stall a Tab.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !holdsPath(fd, mark)) {
+    // The lock is on the file the Tab read, and counts only while that file
+    // is still the list: one replaced since (by a refresh that has just ended)
+    // is locked by nobody who looks.
+    if (!sameFile(base::StampOfDescriptor(fd), list.stamp) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        !unchanged(file, list.stamp)) {
       ::close(fd);
       return;
     }
-    // Another refresh may have replaced the list (or marked it failed) since it was read.
-    if (!unchanged(file, list.stamp)) {
-      ::unlink(mark.c_str());
-      ::close(fd);
-      return;
-    }
+    global::UserInfo tab = CurrentUserInfo();
     // The detached process keeps the lock; this one lets go of its descriptor.
-    if (base::RunDetached(fd, [&] {
-          trace::ForgetInheritedFile();
-          refresh(list, refill, file, mark);
-        }) < 0) {
-      ::unlink(mark.c_str());
-    }
+    base::RunDetached(fd, [&] {
+      trace::ForgetInheritedFile();
+      refresh(list, refill, tab);
+    });
     ::close(fd);
   }
 };

@@ -3,12 +3,21 @@
 // that a Tab waits for `cf curl` only the first time a list is needed. Only
 // completion runs answer stale lists; every other lookup waits for a fresh one.
 //
-// A running refresh holds a lock on the mark ".KIND.refresh" beside the list
-// (no list file starts with a dot) and removes it when it ends. A failed one
-// leaves the stale list in place with its modification time set to the
-// failure's: a list changed after its expiry marks a failed refresh, and no
-// new one starts for a minute. Nothing is left beside the lists once the
-// refresh has ended.
+// A running refresh holds a lock (flock) on the stale list file itself: at
+// most one refresh of a list runs, and nothing on disk says so, so nothing is
+// left behind however the refresh ends. Its chain of calls runs in a process
+// group of its own, within kRefreshLimit as a whole; each call first confirms
+// that cf still names the Tab's target, and the chain changes no other list
+// (cf/refresh_guards.h). The list is then written only while the file is
+// still the one the Tab read.
+//
+// A refresh fails when a call of its chain fails (a partial list is no list),
+// the target changed, the limit passed, a signal stopped it or its write
+// failed. It then leaves the stale list exactly as it was and records the
+// failure's time in ".KIND.failed" beside the list (no list file starts with
+// a dot), which a successful refresh removes; no refresh of the list starts
+// for kRetryAfterFailure after a failure. A folder this process cannot write
+// gets no refresh at all: it could never take the new list.
 
 #include <chrono>
 #include <functional>
@@ -17,18 +26,21 @@
 
 #include "base/mapped_file.h"
 #include "base/process_value.h"
+#include "base/result.h"
 #include "cf/caches.h"
 #include "cf/curl.h"
 #include "cf/timestamp.h"
 
 namespace zorvit::cf {
 
+// What a refill found: the new list; no list, when the Cloud Controller
+// holds nothing a lookup would keep (the stale list then goes); or an error
+// when a call failed, which keeps the stale list as it was.
+using Refilled = base::Result<std::optional<ItemList>>;
+
 // How a list is made anew from the Cloud Controller.
 struct Refill {
-  // The new list; nothing when a call failed.
-  std::function<std::optional<ItemList>()> fetch;
-  // Whether an empty list is written; when not, an empty answer removes the stale list.
-  bool writeEmpty = true;
+  std::function<Refilled()> fetch;
 };
 
 // A stale list file as a lookup found it.
@@ -39,7 +51,6 @@ struct StaleList {
   // Its directory.
   std::string dir;
   base::FileStamp stamp;
-  TimePoint expires;
 };
 
 class RefreshInterface {
@@ -49,9 +60,10 @@ class RefreshInterface {
   // Whether a list of kind `t` that went stale at `expires` may be answered
   // now: in a completion run, for a kind with a time-out, less than a day after.
   virtual bool MayAnswerStale(const CacheType& t, TimePoint expires) = 0;
-  // Starts a detached refresh of `list` unless one is running or one failed
-  // less than a minute ago. The refresh writes the list only while the file
-  // it replaces is still the one read: a list invalidated meanwhile stays gone.
+  // Starts a detached refresh of `list` for the current target unless one is
+  // running, one failed less than kRetryAfterFailure ago or the folder cannot
+  // be written. The refresh writes the list only while the file it replaces is
+  // still the one read: a list invalidated meanwhile stays gone.
   virtual void Start(const StaleList& list, const Refill& refill) = 0;
 };
 
@@ -61,8 +73,10 @@ extern base::ProcessValue<RefreshInterface> BackgroundRefresh;
 // Lets stale lists be answered (a completion run), or not.
 void AnswerStaleLists(bool on);
 
-// How long after its expiry a list is still answered, and how long a failed refresh waits.
+// How long after its expiry a list is still answered, how long a refresh's
+// chain may take, and how long after a failed refresh the next may start.
 inline constexpr std::chrono::hours kStaleAnswerLimit{24};
+inline constexpr std::chrono::seconds kRefreshLimit{60};
 inline constexpr std::chrono::seconds kRetryAfterFailure{60};
 
 }  // namespace zorvit::cf

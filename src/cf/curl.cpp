@@ -9,9 +9,9 @@
 #include "base/strings.h"
 #include "cf/cc_paths.h"
 #include "cf/curl_answer.h"
+#include "cf/curl_trace_note.h"
 #include "global/global.h"
 #include "json/record_decoder.h"
-#include "trace/redact.h"
 #include "trace/trace.h"
 
 namespace zorvit::cf {
@@ -157,22 +157,9 @@ std::shared_ptr<shell::Shell> cfCurl(std::vector<std::string> args) {
   return global::Sh->SetEnv("CF_TRACE", "false")->Command("cf", args);
 }
 
-// Tells the trace entry of the `cf curl` run made while it lives which
-// request it sends: the command line shows the body's file, not its content.
-trace::Note requestNote(const std::string& method, const std::string& path,
-                        const std::string* body = nullptr) {
-  if (!trace::On()) return {};
-  trace::Note note{.line = "request: " + method + " " + trace::RedactUrl(path)};
-  if (body) {
-    note.bodyLabel = "request body";
-    note.body = *body;
-  }
-  return note;
-}
-
 // The first JSON value `cf curl PATH` prints; nothing when the run fails or prints no JSON.
 std::optional<Json> readJSON(const std::string& path) {
-  trace::ChildNote note(requestNote("GET", path));
+  trace::ChildNote note(CurlRequestNote("GET", path));
   Json value;
   if (!cfCurl({"curl", path})->Unmarshal(value).ok()) return std::nullopt;
   return value;
@@ -221,7 +208,7 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
 class CurlImpl : public CurlInterface {
  public:
   base::Result<CurlResource> Delete(const std::string& path) override {
-    trace::ChildNote note(requestNote("DELETE", path));
+    trace::ChildNote note(CurlRequestNote("DELETE", path));
     auto [resource, error] = writeAnswer(cfCurl({"curl", "-i", path, "-X", "DELETE"})->Output());
     if (!error.ok()) return base::Error{error.error()};
     return std::move(resource);
@@ -290,7 +277,7 @@ class CurlImpl : public CurlInterface {
     // secrets, and every local user can read a process's arguments.
     base::TemporaryFile bodyFile(body);
     if (!bodyFile.status().ok()) return {CurlResource{}, bodyFile.status()};
-    trace::ChildNote note(requestNote("POST", path, &body));
+    trace::ChildNote note(CurlRequestNote("POST", path, &body));
     return writeAnswer(
         cfCurl({"curl", "-i", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output());
   }

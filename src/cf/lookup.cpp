@@ -96,13 +96,22 @@ bool isFresh(TimePoint expires) {
 bool answerStale(const CacheType& t, const std::string& org, const CacheFile& file,
                  TimePoint expires, const Refill& refill) {
   if (!BackgroundRefresh->MayAnswerStale(t, expires)) return false;
-  BackgroundRefresh->Start({t, org, file.dir, file.content.Stamp(), expires}, refill);
+  BackgroundRefresh->Start({t, org, file.dir, file.content.Stamp()}, refill);
   return true;
+}
+
+// What a lookup found when a call of it failed.
+base::Error callFailed() {
+  return base::Error{"a call to the Cloud Controller failed"};
 }
 
 // The refill of a list that one call reads whole.
 Refill listAt(const std::string& path) {
-  return {[path] { return Curl->GetItems(path); }};
+  return {[path]() -> Refilled {
+    auto items = Curl->GetItems(path);
+    if (!items) return callFailed();
+    return std::optional(std::move(*items));
+  }};
 }
 
 class LookupImpl : public LookupInterface {
@@ -137,11 +146,17 @@ class LookupImpl : public LookupInterface {
   ItemList InstancesItemsForService(const std::string& label) override {
     CacheType kind = CacheTypeForService(kServiceInstancesCache, label);
     // An empty list is never cached, so a refresh that finds none drops the stale one.
-    Refill refill{[this, label] { return std::optional(instancesOf(label)); }, false};
+    Refill refill{[this, label]() -> Refilled {
+      auto instances = instancesOf(label);
+      if (!instances) return base::Error{instances.error()};
+      if (instances->empty()) return std::optional<ItemList>();
+      return std::optional(std::move(*instances));
+    }};
     if (auto cached = cachedList(kind, "", &refill)) return std::move(*cached);
-    ItemList instances = instancesOf(label);
-    if (!instances.empty()) Cache->Write(kind, instances);
-    return instances;
+    auto instances = instancesOf(label);
+    if (!instances) return {};
+    if (!instances->empty()) Cache->Write(kind, *instances);
+    return std::move(*instances);
   }
 
   Names ItemNames(const std::string& path, const CacheType& t) override {
@@ -185,12 +200,9 @@ class LookupImpl : public LookupInterface {
   }
 
   std::optional<ItemList> MarketplaceServicePlansItems(const std::string& label) override {
-    CacheType kind = CacheTypeForService(kPlansCache, label);
-    Refill refill{[this, label] { return plansOf(label); }};
-    if (auto cached = cachedList(kind, "", &refill)) return cached;
-    auto plans = plansOf(label);
-    if (plans) Cache->Write(kind, *plans);
-    return plans;
+    Refilled plans = plansItems(label);
+    if (!plans) return std::nullopt;
+    return std::move(*plans);
   }
 
   Names MarketplaceServices() override {
@@ -288,8 +300,20 @@ class LookupImpl : public LookupInterface {
     return instance;
   }
 
-  // The plans of the service labelled `label`, from the Cloud Controller.
-  std::optional<ItemList> plansOf(const std::string& label) {
+  // The plans of the service labelled `label`: the cached list, else
+  // plansOf's answer, cached when there is such a service.
+  Refilled plansItems(const std::string& label) {
+    CacheType kind = CacheTypeForService(kPlansCache, label);
+    Refill refill{[this, label] { return plansOf(label); }};
+    if (auto cached = cachedList(kind, "", &refill)) return std::optional(std::move(*cached));
+    Refilled plans = plansOf(label);
+    if (plans && *plans) Cache->Write(kind, **plans);
+    return plans;
+  }
+
+  // The plans of the service labelled `label`, from the Cloud Controller;
+  // no list when there is no such service.
+  Refilled plansOf(const std::string& label) {
     Refill refill = listAt(servicesPath());
     auto services = cachedList(Caches()[kServicesCache], "", &refill);
     if (!services) {
@@ -297,12 +321,15 @@ class LookupImpl : public LookupInterface {
       std::vector<Filter> filters = namesFilter(label);
       filters.emplace_back("organization_guids", CurrentUserInfo().OrgGUID);
       services = Curl->GetItems(ListPath("service_offerings", filters));
+      if (!services) return callFailed();
     }
     auto service = findByName(services, label);
-    if (!service) return std::nullopt;
-    return Curl->GetItems(
+    if (!service) return std::optional<ItemList>();
+    auto plans = Curl->GetItems(
         ListPath("service_plans", {{"service_offering_guids", service->GUID},
                                    {"organization_guids", CurrentUserInfo().OrgGUID}}));
+    if (!plans) return callFailed();
+    return std::optional(std::move(*plans));
   }
 
   // The offerings whose plans the current org may use.
@@ -310,21 +337,25 @@ class LookupImpl : public LookupInterface {
     return ListPath("service_offerings", {{"organization_guids", CurrentUserInfo().OrgGUID}});
   }
 
-  // The current space's instances of the service labelled `label`, from the Cloud Controller.
+  // The current space's instances of the service labelled `label`, from the
+  // Cloud Controller (none when there is no such service); an error when a
+  // call failed, for a list without the instances of some plans is no list.
   // In the order of the plans, and in the Cloud Controller's order within a plan.
-  ItemList instancesOf(const std::string& label) {
-    auto plans = MarketplaceServicePlansItems(label);
-    if (!plans) return {};
-    std::vector<ItemList> byPlan(plans->size());
+  base::Result<ItemList> instancesOf(const std::string& label) {
+    Refilled ofService = plansItems(label);
+    if (!ofService) return base::Error{ofService.error()};
+    if (!*ofService) return ItemList{};
+    const ItemList& plans = **ofService;
+    std::vector<ItemList> byPlan(plans.size());
     std::map<std::string, std::size_t> planIndex;
-    for (std::size_t i = 0; i < plans->size(); ++i) planIndex.emplace((*plans)[i].GUID, i);
-    for (std::size_t first = 0; first < plans->size(); first += kPlansPerCall) {
+    for (std::size_t i = 0; i < plans.size(); ++i) planIndex.emplace(plans[i].GUID, i);
+    for (std::size_t first = 0; first < plans.size(); first += kPlansPerCall) {
       std::vector<std::string> guids;
-      for (std::size_t i = first; i < std::min(plans->size(), first + kPlansPerCall); ++i) {
-        guids.push_back((*plans)[i].GUID);
+      for (std::size_t i = first; i < std::min(plans.size(), first + kPlansPerCall); ++i) {
+        guids.push_back(plans[i].GUID);
       }
       auto found = Curl->GetResources(spaceInstancesPath({{"service_plan_guids", guids}}));
-      if (!found) continue;  // as a plan of no instances
+      if (!found) return callFailed();
       for (const CurlResource& instance : *found) {
         auto plan = planIndex.find(instance.ServicePlanGUID);
         if (plan != planIndex.end())

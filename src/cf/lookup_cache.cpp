@@ -36,6 +36,12 @@ class LookupCache : public CacheInterface {
   std::string Init(const CacheType& t) override { return InitForOrg(t, ""); }
 
   std::string InitForOrg(const CacheType& t, const std::string& org) override {
+    std::string dir = FolderForOrg(t, org);
+    if (dir.empty() || !base::MakeDirs(dir).ok()) return "";
+    return dir;
+  }
+
+  std::string FolderForOrg(const CacheType& t, const std::string& org) override {
     if (global::Env().NoCache || !isPlainFileName(t.Name)) return "";
     fs::path dir = userDir();
     if (dir.empty()) return "";
@@ -43,7 +49,6 @@ class LookupCache : public CacheInterface {
     if (t.Type >= 1) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
     if (t.Type >= 2) dir /= user.GetSpaceHash();
     if (t.Type >= 3) dir /= "service-instances";
-    if (!base::MakeDirs(dir.string()).ok()) return "";
     return dir.string();
   }
 
@@ -81,14 +86,18 @@ class LookupCache : public CacheInterface {
 
   void WriteForOrg(const CacheType& t, const ItemList& items, const std::string& org) override {
     std::string dir = InitForOrg(t, org);
-    if (dir.empty()) return;
+    // A failed write leaves the old file or none; either way the next lookup asks again.
+    if (!dir.empty()) (void)WriteIn(dir, t, items);
+  }
+
+  base::Status WriteIn(const std::string& dir, const CacheType& t, const ItemList& items) override {
     // Time-outs are the user's numbers: keep them within a century so the
     // expiry stays a representable date.
     constexpr std::int64_t kCentury = 100LL * 365 * 24 * 3600;
     std::int64_t timeout = std::clamp(t.Timeout, -kCentury, kCentury);
     auto expires = std::chrono::system_clock::now() + std::chrono::seconds(timeout);
-    // A failed write leaves the old file or none; either way the next lookup asks again.
-    (void)base::WriteWholeFile((fs::path(dir) / t.Name).string(), EncodeCacheEntry(items, expires));
+    return base::WriteWholeFile((fs::path(dir) / t.Name).string(),
+                                EncodeCacheEntry(items, expires));
   }
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/process_value.h"
+#include "base/result.h"
 #include "cf/caches.h"
 #include "cf/curl.h"
 
@@ -27,6 +28,8 @@ class CacheInterface {
   virtual std::string Init(const CacheType& t) = 0;
   // The same for the org named `org` (the current one when empty).
   virtual std::string InitForOrg(const CacheType& t, const std::string& org) = 0;
+  // The directory InitForOrg gives, never created.
+  virtual std::string FolderForOrg(const CacheType& t, const std::string& org) = 0;
   // Removes the kind's file for the current org.
   virtual void Invalidate(const CacheType& t) = 0;
   // Removes the apps list of the current space.
@@ -51,6 +54,11 @@ class CacheInterface {
   virtual void Write(const CacheType& t, const ItemList& items) = 0;
   // The same for the org named `org` (the current one when empty).
   virtual void WriteForOrg(const CacheType& t, const ItemList& items, const std::string& org) = 0;
+  // Stores `items` as the kind's list in `dir`, a directory InitForOrg gave;
+  // the write's error. Makes no directory: one removed meanwhile (`cache
+  // clear`) stays gone.
+  virtual base::Status WriteIn(const std::string& dir, const CacheType& t,
+                               const ItemList& items) = 0;
 };
 
 // The one lookup cache of the process.

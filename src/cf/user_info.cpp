@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "cf/cc_paths.h"
 #include "json/scanned_fields.h"
+#include "trace/trace.h"
 #include "uaa/token_claims.h"
 
 namespace zorvit::cf {
@@ -73,26 +74,28 @@ std::optional<ConfigData> decodeConfig(std::string_view text) {
                     {std::move(space.guid.text), std::move(space.name.text)}};
 }
 
-}  // namespace
+// Why cf's config.json could not be read as a target.
+enum class ConfigFault { kNone, kInvalidFile, kInvalidToken };
 
-const global::UserInfo& CurrentUserInfo() {
-  std::optional<global::UserInfo>& current = global::CurrentUserInfo();
-  if (current) return *current;
-  // Made at once, so that a failure below still leaves the run with one record.
-  global::UserInfo& info = current.emplace();
+std::string configPath() {
+  return (std::filesystem::path(global::Env().CfHomeDir) / ".cf" / "config.json").string();
+}
 
-  std::string path =
-      (std::filesystem::path(global::Env().CfHomeDir) / ".cf" / "config.json").string();
+// Fills `info` from the config file at `path` as far as it reads; a missing
+// or unreadable file leaves it empty and is no fault.
+ConfigFault readTarget(const std::string& path, global::UserInfo& info) {
   auto text = base::ReadWholeFile(path);
-  if (!text) return info;
+  if (!text) return ConfigFault::kNone;
   auto config = decodeConfig(*text);
-  if (!config) global::UI->Failed("The CF Config file is invalid: %s", path);
+  if (!config) return ConfigFault::kInvalidFile;
 
   info.API = config->Target;
   std::string token = config->AccessToken;
   if (auto prefix = token.find("bearer "); prefix != std::string::npos) token.erase(prefix, 7);
+  // cf sends this token with every request: an answer that quotes it shows it hidden.
+  if (trace::On()) trace::HideEverywhere({token});
   auto claims = uaa::TokenClaimsFactory->New(token);
-  if (!claims) global::UI->Failed("The CF Config file has an invalid access token: %s", path);
+  if (!claims) return ConfigFault::kInvalidToken;
   info.Name = claims->UserName;
 
   if (!config->OrganizationFields.GUID.empty()) {
@@ -105,6 +108,34 @@ const global::UserInfo& CurrentUserInfo() {
     info.SpaceGUID = config->SpaceFields.GUID;
     info.SpaceURL = ResourcePath("spaces", info.SpaceGUID);
   }
+  return ConfigFault::kNone;
+}
+
+}  // namespace
+
+const global::UserInfo& CurrentUserInfo() {
+  std::optional<global::UserInfo>& current = global::CurrentUserInfo();
+  if (current) return *current;
+  // Made at once, so that a failure below still leaves the run with one record.
+  global::UserInfo& info = current.emplace();
+
+  std::string path = configPath();
+  switch (readTarget(path, info)) {
+    case ConfigFault::kNone:
+      break;
+    case ConfigFault::kInvalidFile:
+      global::UI->Failed("The CF Config file is invalid: %s", path);
+      break;
+    case ConfigFault::kInvalidToken:
+      global::UI->Failed("The CF Config file has an invalid access token: %s", path);
+      break;
+  }
+  return info;
+}
+
+std::optional<global::UserInfo> FreshUserInfo() {
+  global::UserInfo info;
+  if (readTarget(configPath(), info) != ConfigFault::kNone) return std::nullopt;
   return info;
 }
 

@@ -2,17 +2,20 @@
 
 #include "base/format.h"
 #include "base/strings.h"
+#include "trace/command_line.h"
 #include "trace/redact.h"
 
 namespace zorvit::shell {
 namespace {
 
-// One command as a user would type it, cf's passwords hidden.
+// One command as a user would type it, its secrets hidden; they are hidden
+// from what the run prints too, should it echo them.
 std::string CommandLine(const CommandSpec& command) {
   std::vector<std::string> words{command.program};
   words.insert(words.end(), command.args.begin(), command.args.end());
-  trace::CfSecrets secrets = trace::CfSecretsOf(words, 1);
-  words = trace::MaskWords(std::move(words), secrets.flags, secrets.hiddenIndex);
+  trace::HiddenValues sent;
+  words = trace::MaskCommandLine(std::move(words), &sent);
+  trace::HideEverywhere(sent);
   for (std::string& word : words) {
     if (word == trace::kHidden) continue;
     if (word.empty() || word.find_first_of(" \t\n\"'\\") != std::string::npos) {

@@ -12,24 +12,13 @@
 #include "base/files.h"
 #include "base/format.h"
 #include "base/strings.h"
+#include "trace/redact.h"
 #include "uaa/curl_library.h"
 #include "uaa/http_trace.h"
 #include "uaa/proxy.h"
 
 namespace zorvit::uaa {
 namespace {
-
-// `url` with the password of its user information hidden, for messages.
-std::string Redacted(const std::string& url) {
-  auto scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  auto authorityEnd = url.find_first_of("/?#", scheme + 3);
-  auto at = url.rfind('@', authorityEnd == std::string::npos ? url.size() : authorityEnd);
-  if (at == std::string::npos || at < scheme + 3) return url;
-  auto colon = url.find(':', scheme + 3);
-  if (colon == std::string::npos || colon > at) return url;
-  return url.substr(0, colon + 1) + "***" + url.substr(at);
-}
 
 // "Get", "Post", ...: the verb as transport errors name it.
 std::string Operation(const std::string& method) {
@@ -86,8 +75,8 @@ class CurlHttpClient : public HttpClient {
   }
 
   base::Result<HttpResponse> Do(const HttpRequest& request) override {
-    std::string failure =
-        base::Sprintf("%s %s: ", Operation(request.method), base::Quote(Redacted(request.url)));
+    std::string failure = base::Sprintf("%s %s: ", Operation(request.method),
+                                        base::Quote(trace::RedactUrls(request.url)));
     for (const auto& [name, value] : request.headers) {
       // A line break in a value would smuggle in a header of its own.
       if (value.find_first_of("\r\n") != std::string::npos ||
@@ -140,7 +129,8 @@ class CurlHttpClient : public HttpClient {
     curl_->slistFreeAll(headers);
 
     if (code != CURLE_OK) {
-      std::string reason = errorText[0] ? errorText : curl_->easyStrerror(code);
+      // libcurl quotes a proxy it cannot use, password and all.
+      std::string reason = trace::RedactUrls(errorText[0] ? errorText : curl_->easyStrerror(code));
       if (!transfer.headersDone || status == 0) return base::Error{failure + reason};
       transfer.response.bodyError = failure + reason;
     }

@@ -11,9 +11,10 @@
 namespace zorvit::uaa {
 namespace {
 
-void AddHeaders(trace::Entry& entry, const Headers& headers) {
+// `sent` gathers the secrets of a request's headers; a response's gather nothing.
+void AddHeaders(trace::Entry& entry, const Headers& headers, trace::HiddenValues* sent) {
   for (const auto& [name, value] : headers) {
-    entry.Line(base::Sprintf("  %s: %s", name, trace::RedactHeader(name, value)));
+    entry.Line(base::Sprintf("  %s: %s", name, trace::RedactHeader(name, value, sent)));
   }
 }
 
@@ -37,14 +38,18 @@ class TracingClient : public HttpClient {
 
   base::Result<HttpResponse> Do(const HttpRequest& request) override {
     if (!trace::On()) return client_->Do(request);
-    trace::Entry entry(request.method + " " + trace::RedactUrl(request.url));
+    // What the request carries is hidden wherever it shows up again: a
+    // server may echo a token in an error's body or a header.
+    trace::HiddenValues sent;
+    trace::Entry entry(request.method + " " + trace::RedactUrls(request.url, &sent));
     // The same choice the client makes for this request.
     std::string proxy = SelectProxy(request.url, ProxyEnvironmentFromProcess());
     entry.Line("proxy: " + (proxy.empty() ? std::string("none") : proxy));
     entry.Line(TLSMode(tls_));
     entry.Line("request headers:");
-    AddHeaders(entry, request.headers);
-    if (request.body) entry.Body("request body", ContentType(request.headers), *request.body);
+    AddHeaders(entry, request.headers, &sent);
+    trace::HideEverywhere(sent);
+    if (request.body) entry.SentBody("request body", ContentType(request.headers), *request.body);
 
     base::Result<HttpResponse> response = client_->Do(request);
     if (!response) {
@@ -52,7 +57,7 @@ class TracingClient : public HttpClient {
     } else {
       entry.Line(base::Sprintf("response status: %d", response->status));
       entry.Line("response headers:");
-      AddHeaders(entry, response->headers);
+      AddHeaders(entry, response->headers, nullptr);
       entry.Body("response body", response->Header("Content-Type"), response->body);
       if (response->bodyError) entry.Line("error reading the body: " + *response->bodyError);
     }

@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/strings.h"
 #include "base/url_encoding.h"
+#include "trace/trace.h"
 #include "uaa/http.h"
 
 namespace zorvit::uaa {
@@ -12,6 +13,20 @@ namespace {
 // read empty. Members keep their order, for the ones a record carries back.
 json::OrderedJson ParseOrNull(const std::string& body) {
   return json::ParseOrdered(body).value_or(json::OrderedJson());
+}
+
+// `text` with the credential of the Authorization header `auth` ("bearer
+// TOKEN") hidden: a server may quote the token it refused, and the message
+// reaches the terminal.
+std::string WithoutCredential(std::string text, std::string_view auth) {
+  std::size_t space = auth.find(' ');
+  std::string_view credential = space == std::string_view::npos ? auth : auth.substr(space + 1);
+  if (credential.size() < trace::kShortestRemembered) return text;
+  for (std::size_t at = text.find(credential); at != std::string::npos;
+       at = text.find(credential, at + trace::kHidden.size())) {
+    text.replace(at, credential.size(), trace::kHidden);
+  }
+  return text;
 }
 
 class scim : public Scim {
@@ -101,9 +116,10 @@ class scim : public Scim {
       response.error = base::Error{*sent->bodyError};
     } else if (response.status >= 400) {
       auto answer = DecodeScimError(response.body);
-      response.error = base::Error{answer ? base::Sprintf("Invalid status response: %d. %s",
-                                                          response.status, answer->Description)
-                                          : InvalidStatusText(response.status)};
+      response.error =
+          base::Error{answer ? base::Sprintf("Invalid status response: %d. %s", response.status,
+                                             WithoutCredential(answer->Description, auth_))
+                             : InvalidStatusText(response.status)};
     }
     return response;
   }

@@ -7,6 +7,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -178,6 +179,58 @@ class ZorvitTestCase(unittest.TestCase):
     def cf_curl_calls(self):
         """The arguments after "curl" of every `cf curl` run, in order."""
         return [args[1:] for args in self.cf_args() if args[:1] == ["curl"]]
+
+    def signal_while_cf_waits(self, args, number: int, mark: pathlib.Path, env=None):
+        """Runs `zorvit ARGS` with `env`, sends it signal `number` once a cf
+        child that stands still has written its pid to `mark`, and gives the
+        exit status, standard output and standard error."""
+        mark.unlink(missing_ok=True)
+        process = subprocess.Popen([BINARY, *args], env=env or self.env, cwd=self.tmp,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL)
+        try:
+            deadline = time.time() + 30
+            while not mark.exists() and time.time() < deadline:
+                time.sleep(0.05)
+            self.assertTrue(mark.exists(), "cf never started")
+            process.send_signal(number)
+            process.wait(timeout=30)
+        finally:
+            process.kill()
+            # The cf child stands still and holds the output pipes open.
+            for pid in mark.read_text().split() if mark.exists() else []:
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        stdout, stderr = process.communicate(timeout=30)
+        return (process.returncode, stdout.decode(errors="replace"),
+                stderr.decode(errors="replace"))
+
+
+def background_refreshes(home: pathlib.Path, helpers_too: bool = False) -> list:
+    """The pids of the detached refreshes running with `home` as HOME: zorvit
+    processes that lead a session of their own. The worker a refresh forks
+    for its chain, and a child of it on its way to become cf, count only when
+    `helpers_too` asks for every live zorvit process."""
+    found = []
+    binary = os.path.realpath(BINARY)
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if os.path.realpath(entry / "exe") != binary:
+                continue
+            environ = (entry / "environ").read_bytes().split(b"\0")
+            # Fields after the command name: state, ppid, pgrp, session.
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        live = fields[0] not in ("Z", "X")
+        leads = int(fields[3]) == int(entry.name)
+        if live and (leads or helpers_too) and f"HOME={home}".encode() in environ:
+            found.append(int(entry.name))
+    return found
 
 
 def cf_token(user: str = "user@example.com", **claims) -> str:

@@ -1,10 +1,8 @@
 """Signals that end a run: Ctrl-C at a password prompt gives the terminal its
 echo back, and a fatal signal (a crash the program cannot catch as a failure)
 still prints the crash report, then ends the process by that signal."""
-import os
 import signal
 import subprocess
-import time
 
 import uaa_fixture
 from harness import BINARY, DRIVERS, ZorvitTestCase, sample_cf_world
@@ -104,29 +102,10 @@ class FatalSignalReportTest(ZorvitTestCase):
         self.write_cf_config(org="org1", space="dev")
         for number in (signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT):
             with self.subTest(signal.Signals(number).name):
-                mark.unlink(missing_ok=True)
-                process = subprocess.Popen(
-                    [BINARY, "create-service", "zorvit-uaa", "Free", "new-uaa", "-a", "s3cret"],
-                    env=self.env, cwd=self.tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    stdin=subprocess.DEVNULL)
-                try:
-                    deadline = time.time() + 30
-                    while not mark.exists() and time.time() < deadline:
-                        time.sleep(0.05)
-                    self.assertTrue(mark.exists(), "cf curl never started")
-                    process.send_signal(number)
-                    process.wait(timeout=30)
-                finally:
-                    process.kill()
-                    # The cf child stands still and holds the output pipes open.
-                    for pid in mark.read_text().split() if mark.exists() else []:
-                        try:
-                            os.kill(int(pid), signal.SIGKILL)
-                        except ProcessLookupError:
-                            pass
-                stdout, _ = process.communicate(timeout=30)
-                self.assertEqual(process.returncode, -number)
-                text = stdout.decode(errors="replace")
+                status, text, _ = self.signal_while_cf_waits(
+                    ["create-service", "zorvit-uaa", "Free", "new-uaa", "-a", "s3cret"], number,
+                    mark)
+                self.assertEqual(status, -number)
                 self.assertIn("Something unexpected happened. This is a bug in Zorvit CLI.", text)
                 self.assertIn(f"\nCommand\n{BINARY} create-service zorvit-uaa Free new-uaa -a "
                               "[PRIVATE DATA HIDDEN]\n", text)

@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BINARY, ZorvitTestCase, sample_cf_world
+from harness import BINARY, ZorvitTestCase, background_refreshes, sample_cf_world
 from test_cf_command import API, USER, h
 from test_shell_completion import BASH_DRIVER, COMPLETIONS
 
@@ -76,26 +76,12 @@ class StaleCompletionCase(ZorvitTestCase):
         self.assertEqual((run.stderr, run.status), ("", 0))
         return run.stdout, elapsed
 
-    def refreshes(self):
-        """The zorvit processes still running with this test's HOME."""
-        found = []
-        binary = os.path.realpath(BINARY)
-        for entry in pathlib.Path("/proc").iterdir():
-            if not entry.name.isdigit():
-                continue
-            try:
-                if os.path.realpath(entry / "exe") != binary:
-                    continue
-                environ = (entry / "environ").read_bytes().split(b"\0")
-            except OSError:
-                continue
-            if f"HOME={self.home}".encode() in environ:
-                found.append(int(entry.name))
-        return found
+    def refreshes(self, helpers_too: bool = False):
+        return background_refreshes(self.home, helpers_too)
 
     def wait_for_refreshes(self, timeout: float = 30):
         deadline = time.monotonic() + timeout
-        while self.refreshes():
+        while self.refreshes(helpers_too=True):
             self.assertLess(time.monotonic(), deadline, "a background refresh did not end")
             time.sleep(0.05)
 
@@ -175,7 +161,10 @@ class StaleWhileRefreshingTest(StaleCompletionCase):
         self.wait_for_refreshes()
         self.assertEqual(self.apps_file.read_text(), before)
         self.assertEqual(len(self.apps_calls()), 1)
-        self.assertEqual(len(self.list_folder()), 1)
+        # The failure is its own file beside the list, never the list's time.
+        failure = self.space_dir / ".apps.failed"
+        self.assertTrue(failure.exists())
+        self.assertEqual(len(self.list_folder()), 2)
 
         # Within the minute the stale list is still answered, and nothing retried.
         self.assertEqual(self.tab("cf", "push")[0], "old-app\n")
@@ -183,20 +172,24 @@ class StaleWhileRefreshingTest(StaleCompletionCase):
         self.assertEqual(len(self.apps_calls()), 1)
 
         # A minute after the failure, the next Tab tries again.
-        failed_at = self.apps_file.stat().st_mtime
-        os.utime(self.apps_file, (failed_at - 61, failed_at - 61))
+        failed_at = failure.stat().st_mtime
+        os.utime(failure, (failed_at - 61, failed_at - 61))
         self.assertEqual(self.tab("cf", "push")[0], "old-app\n")
         self.wait_for_refreshes()
         self.assertEqual(len(self.apps_calls()), 2)
-        self.assertEqual(len(self.list_folder()), 1)
+        self.assertEqual(self.apps_file.read_text(), before)
+        self.assertEqual(len(self.list_folder()), 2)
 
-    def test_refresh_writes_the_space_it_read_after_a_target_change(self):
+    def test_refresh_writes_nothing_after_a_target_change(self):
+        before = self.apps_file.read_text()
         self.assertEqual(self.tab("cf", "push")[0], "old-app\n")
         self.write_cf_config(org="org1", space="prod")
         self.wait_for_refreshes()
-        entry = json.loads(self.apps_file.read_text())
-        self.assertEqual([i["Name"] for i in entry["Items"]], ["app1", "app2"])
-        self.assertFalse((self.space_dir.parent / h("prod") / "apps").exists())
+        # What was read may belong to either space: the old list stays, and
+        # the refresh counts as failed.
+        self.assertEqual(self.apps_file.read_text(), before)
+        self.assertTrue((self.space_dir / ".apps.failed").exists())
+        self.assertFalse((self.space_dir.parent / h("prod")).exists())
 
     def test_instances_of_a_service_refresh_with_their_own_queries(self):
         uaa_list = self.space_dir / "service-instances" / "service-instances-zorvit-uaa"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cf/curl_trace_note.h"
 #include "cli/context.h"
 #include "cli/parser.h"
 #include "commands/cf/catalogue.h"
@@ -32,7 +33,11 @@ cli::StepResult Action(cli::Context& context) {
     }
     words.push_back(word);
   }
-  if (!global::Sh->Interactive()->Command("cf", words)->Run().ok()) return cli::ExitError{"", 1};
+  {
+    // The trace shows a `cf curl` body given as "@FILE" as zorvit's own runs show theirs.
+    zorvit::cf::PassThroughNote note(words);
+    if (!global::Sh->Interactive()->Command("cf", words)->Run().ok()) return cli::ExitError{"", 1};
+  }
   // A successful run may have made a cached list stale.
   if (!context.Args().empty()) {
     const CommandMetadata* metadata = CfCommandLookup(context.Args().front());

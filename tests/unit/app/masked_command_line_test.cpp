@@ -38,6 +38,20 @@ TEST(MaskedCommandLineTest, HidesValuesOfSecretFlagsOfTheInvokedCommand) {
        "zorvit uaa l --password=[PRIVATE DATA HIDDEN] cf-ish"},
       {{"zorvit", "uaa", "unknown", "-p", "pw"}, "zorvit uaa unknown -p [PRIVATE DATA HIDDEN]"},
       {{"zorvit", "apps"}, "zorvit apps"},
+      // The words handed to cf are masked as the trace masks a cf child's.
+      {{"zorvit", "cf", "login", "-pSECRET"}, "zorvit cf login -p[PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "auth", "--origin", "ldap", "me", "pw"},
+       "zorvit auth --origin ldap me [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "cf", "set-env", "app", "DB_PASSWORD", "pw"},
+       "zorvit cf set-env app DB_PASSWORD [PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "cf", "curl", "/v3/apps?token=t", "-H", "Authorization: bearer t"},
+       "zorvit cf curl /v3/apps?token=[PRIVATE DATA HIDDEN] -H Authorization: bearer "
+       "[PRIVATE DATA HIDDEN]"},
+      {{"zorvit", "cf", "bind-service", "app", "db", "-c", R"({"admin_password":"pw"})"},
+       R"(zorvit cf bind-service app db -c {"admin_password":"[PRIVATE DATA HIDDEN]"})"},
+      // zorvit's own words get the generic rules too.
+      {{"zorvit", "uaa", "target", "https://u:pw@uaa.example.com"},
+       "zorvit uaa target https://[PRIVATE DATA HIDDEN]@uaa.example.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskedCommandLine(top, c.argv), c.shown);
 }

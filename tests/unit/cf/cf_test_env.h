@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include <fstream>
+
+#include "base/base64.h"
 #include "cf/caches.h"
 #include "cf/curl.h"
 #include "global/global.h"
@@ -88,6 +91,20 @@ class CfEnvironment : public ::testing::Test {
             "dev",
             "dev-guid",
             "/v3/spaces/dev-guid"};
+  }
+
+  // Writes the cf tool's config.json naming `user` as the current target, as
+  // a log-in leaves it (a bearer JWT carries the user's name).
+  void WriteCfConfig(const global::UserInfo& user) const {
+    std::string token = base::EncodeBase64URL(R"({"alg":"HS256","typ":"JWT"})") + "." +
+                        base::EncodeBase64URL(R"({"user_name":")" + user.Name + R"("})") + "." +
+                        base::EncodeBase64URL("signature");
+    fs::create_directories(root_ / ".cf");
+    std::ofstream(root_ / ".cf" / "config.json")
+        << R"({"ConfigVersion":3,"Target":")" << user.API << R"(","AccessToken":"bearer )" << token
+        << R"(","OrganizationFields":{"GUID":")" << user.OrgGUID << R"(","Name":")" << user.Org
+        << R"("},"SpaceFields":{"GUID":")" << user.SpaceGUID << R"(","Name":")" << user.Space
+        << R"("}})";
   }
 
   fs::path root() const { return root_; }

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
 #include "cf/background_refresh.h"
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
@@ -146,17 +147,29 @@ TEST_F(LookupTest, StaleOrGarbageFilesAreRemovedAndRefilled) {
   }
 }
 
-// Records the refreshes a lookup starts instead of starting them.
+// Records the refreshes a lookup starts instead of starting them. With
+// `answer` off it acts as a refresh itself does: no list is answered stale.
 class RecordedRefresh : public RefreshInterface {
  public:
-  bool MayAnswerStale(const CacheType& t, TimePoint) override { return t.Name != "orgs"; }
+  bool MayAnswerStale(const CacheType& t, TimePoint) override { return answer && t.Name != "orgs"; }
   void Start(const StaleList& list, const Refill& refill) override {
     started.push_back(list.kind.Name);
     refills.push_back(refill);
   }
+  bool answer = true;
   std::vector<std::string> started;
   std::vector<Refill> refills;
 };
+
+// What a refill finds, in words: "failed", "no list", or the names in brackets.
+std::string found(const Refill& refill) {
+  Refilled refilled = refill.fetch();
+  if (!refilled) return "failed";
+  if (!*refilled) return "no list";
+  std::vector<std::string> names;
+  for (const Item& item : **refilled) names.push_back(item.Name);
+  return "[" + base::Join(names, ",") + "]";
+}
 
 TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
   auto fake = std::make_unique<RecordedRefresh>();
@@ -181,9 +194,58 @@ TEST_F(LookupTest, StaleListsMayBeAnsweredWhileTheirRefillRunsElsewhere) {
 
   answer(kApps, ItemList{{"new-app", "g", "u"}});
   answer(kServices, ItemList{});
-  EXPECT_EQ(refresh.refills[0].fetch(), (ItemList{{"new-app", "g", "u"}}));
-  EXPECT_EQ(refresh.refills[1].fetch(), ItemList{});
+  EXPECT_EQ(found(refresh.refills[0]), "[new-app]");
+  EXPECT_EQ(found(refresh.refills[1]), "[]");
   EXPECT_EQ(curl_->asked.back(), kServices);
+  answer(kApps, std::nullopt);
+  EXPECT_EQ(found(refresh.refills[0]), "failed");
+}
+
+// The refills of a service's plans and instances tell a call that failed
+// (the stale list stays) from a service or instances that are not there (the
+// stale list goes, as a lookup would keep none).
+TEST_F(LookupTest, RefillsOfAServiceTellAFailedCallFromNoneFound) {
+  auto fake = std::make_unique<RecordedRefresh>();
+  RecordedRefresh& refresh = *fake;
+  base::ScopedReplace<RefreshInterface> replaced(BackgroundRefresh, std::move(fake));
+  auto stale = std::chrono::system_clock::now() - std::chrono::seconds(1);
+  writeFile(fileOf(CacheTypeForService(kPlansCache, "zorvit-uaa")),
+            EncodeCacheEntry({{"Old", "old-guid", ""}}, stale));
+  writeFile(fileOf(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa")),
+            EncodeCacheEntry({{"old-uaa", "old-i", ""}}, stale));
+  EXPECT_THAT(Lookup->MarketplaceServicePlans("zorvit-uaa"), ElementsAre("Old"));
+  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("old-uaa"));
+  ASSERT_THAT(refresh.started, ElementsAre("plans-zorvit-uaa", "service-instances-zorvit-uaa"));
+  refresh.answer = false;
+
+  using Resources = std::optional<std::vector<CurlResource>>;
+  const ItemList uaa{{"zorvit-uaa", "uaa-guid", ""}};
+  const ItemList freePlan{{"Free", "free-guid", ""}};
+  const Resources one(
+      std::vector<CurlResource>{testing::Resource("uaa-one", "i1", "", "free-guid")});
+  const Resources none(std::vector<CurlResource>{});
+  struct Case {
+    std::string name;
+    std::optional<ItemList> offerings, plans;
+    Resources instances;
+    std::string plansFound, instancesFound;
+  } cases[] = {
+      {"the offering call failed", std::nullopt, freePlan, one, "failed", "failed"},
+      {"no such service", ItemList{}, freePlan, one, "no list", "no list"},
+      {"the plans call failed", uaa, std::nullopt, one, "failed", "failed"},
+      {"a service without plans", uaa, ItemList{}, one, "[]", "no list"},
+      {"the instances call failed", uaa, freePlan, std::nullopt, "[Free]", "failed"},
+      {"no instances", uaa, freePlan, none, "[Free]", "no list"},
+      {"instances", uaa, freePlan, one, "[Free]", "[uaa-one]"},
+  };
+  for (const Case& c : cases) {
+    Cache->PurgeAll();
+    answer(kUaaOffering, c.offerings);
+    answer(kUaaPlans, c.plans);
+    curl_->lists[instancesOfPlans("free-guid")] = c.instances;
+    EXPECT_EQ(found(refresh.refills[0]), c.plansFound) << c.name;
+    EXPECT_EQ(found(refresh.refills[1]), c.instancesFound) << c.name;
+  }
 }
 
 TEST_F(LookupTest, ZeroOrNegativeTimeoutWritesStaleLists) {
@@ -338,7 +400,7 @@ TEST_F(LookupTest, InstancesOfAServiceComeInOneCallOrderedByPlan) {
 }
 
 // Plans are asked for fifty at a time, keeping the query short; a call that
-// fails counts as plans without instances.
+// fails fails the whole list, which is then not kept.
 TEST_F(LookupTest, InstancesOfManyPlansComeFiftyPlansACall) {
   ItemList plans;
   std::string chunks[3];
@@ -357,9 +419,16 @@ TEST_F(LookupTest, InstancesOfManyPlansComeFiftyPlansACall) {
       std::vector<CurlResource>{testing::Resource("last", "i119", "u", "p119"),
                                 testing::Resource("early", "i100", "u", "p100")};
 
-  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("first", "early", "last"));
+  EXPECT_THAT(Lookup->ZorvitUaaInstances(), IsEmpty());
   EXPECT_THAT(curl_->asked, ElementsAre(kUaaOffering, kUaaPlans, instancesOfPlans(chunks[0]),
-                                        instancesOfPlans(chunks[1]), instancesOfPlans(chunks[2])));
+                                        instancesOfPlans(chunks[1])));
+  EXPECT_FALSE(fs::exists(fileOf(CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"))));
+
+  curl_->lists[instancesOfPlans(chunks[1])] = std::vector<CurlResource>{};
+  curl_->asked.clear();
+  EXPECT_THAT(Lookup->ZorvitUaaInstances(), ElementsAre("first", "early", "last"));
+  EXPECT_THAT(curl_->asked, ElementsAre(instancesOfPlans(chunks[0]), instancesOfPlans(chunks[1]),
+                                        instancesOfPlans(chunks[2])));
 }
 
 TEST_F(LookupTest, NoServiceMeansNoPlansAndNoInstances) {

@@ -161,6 +161,25 @@ TEST_F(CurrentUserInfoTest, InvalidTokenFailsWithThePath) {
   EXPECT_EQ(ui().saidPlain.front(), "FAILED");
 }
 
+// A refresh confirms with it that nobody logged in elsewhere: every call
+// reads the file as it is now, and a bad one is no target, said to nobody.
+TEST_F(CurrentUserInfoTest, FreshUserInfoReadsTheFileOnEveryCall) {
+  ASSERT_TRUE(FreshUserInfo().has_value());
+  EXPECT_EQ(FreshUserInfo()->API, "");
+  for (const char* user : {"alice", "bob"}) {
+    writeConfig(config("bearer " + token(R"({"user_name":")" + std::string(user) + R"("})")));
+    ASSERT_TRUE(FreshUserInfo().has_value());
+    EXPECT_EQ(FreshUserInfo()->Name, user);
+    EXPECT_EQ(FreshUserInfo()->SpaceGUID, "s-guid");
+  }
+  for (const std::string& content : {std::string("not json"), config("bearer a.b")}) {
+    writeConfig(content);
+    EXPECT_FALSE(FreshUserInfo().has_value()) << content;
+  }
+  EXPECT_TRUE(ui().said.empty());
+  EXPECT_FALSE(global::CurrentUserInfo().has_value());
+}
+
 TEST_F(CurrentUserInfoTest, EmptyCfHomeReadsFromTheWorkingDirectory) {
   writeConfig("not json");
   global::Env().CfHomeDir = "";

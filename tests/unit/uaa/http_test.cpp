@@ -63,7 +63,10 @@ TEST(HttpClientTest, RefusesBeforeSending) {
       {{"GET", "host/x", {}, std::nullopt}, R"(Get "host/x": unsupported protocol scheme "")"},
       // A password in the address never reaches a message.
       {{"GET", "ftp://admin:s3cret@host/x", {}, std::nullopt},
-       R"(Get "ftp://admin:***@host/x": unsupported protocol scheme "ftp")"},
+       R"(Get "ftp://[PRIVATE DATA HIDDEN]@host/x": unsupported protocol scheme "ftp")"},
+      {{"GET", "ftp://admin:pa/ss@host/x?token=t", {}, std::nullopt},
+       R"(Get "ftp://[PRIVATE DATA HIDDEN]@host/x?token=[PRIVATE DATA HIDDEN]": )"
+       R"(unsupported protocol scheme "ftp")"},
       {{"POST", "https://host/x", {{"Authorization", "bearer a\r\nX-Evil: 1"}}, "body"},
        R"(Post "https://host/x": invalid header field "Authorization")"},
   };
