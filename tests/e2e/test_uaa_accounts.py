@@ -85,11 +85,12 @@ class AccountsTest(UaaScimTestCase):
         self.assertEqual(run.status, 0)
         self.assertEqual(self.server.clients["app"]["client_secret"], "typed-secret")
 
-    def test_secret_of_a_missing_client_shows_the_servers_reason(self):
+    def test_secret_of_a_missing_client_shows_the_servers_status(self):
+        # The server answers a client it does not hold with a bare 404.
         run = self.zorvit("uaa", "client", "secret", "nobody", "--secret", "newsecret")
         self.assertEqual((run.stdout, run.status), (
             "Changing the secret of client nobody on service instance uaa-one\nFAILED\n"
-            "Invalid status response: 404. No client with requested id: nobody\n", 1))
+            "Invalid status response: 404\n", 1))
 
     # --- user password --------------------------------------------------------------
 

@@ -242,12 +242,12 @@ class ClientsTest(UaaScimTestCase):
         self.assertEqual(self.scim_requests(), [("DELETE", "/oauth/clients/app", "")])
         self.assertNotIn("app", self.server.clients)
 
-    def test_delete_of_a_missing_client_shows_the_servers_reason(self):
+    def test_delete_of_a_missing_client_shows_the_servers_status(self):
+        # The server answers a client it does not hold with a bare 404.
         run = self.zorvit("uaa", "client", "delete", "ghost")
         self.assertEqual((run.stdout, run.stderr, run.status),
                          ("Deleting client ghost on service instance uaa-one\nFAILED\n"
-                          "Invalid status response: 404. No client with requested id: ghost\n",
-                          "", 1))
+                          "Invalid status response: 404\n", "", 1))
 
     # --- common steps ---------------------------------------------------------------
 

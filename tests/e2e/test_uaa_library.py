@@ -2,12 +2,14 @@
 the uaa_driver test program: trust settings, the server probe, token requests
 and the SCIM operations, asserted on what the server received."""
 import base64
+import http.client
 import json
 import os
 import select
 import socket
 import socketserver
 import subprocess
+import ssl
 import tempfile
 import threading
 import unittest
@@ -335,9 +337,9 @@ class UaaLibraryTest(unittest.TestCase):
     def test_not_found_rules(self):
         self.assertEqual(self.scim("get-client", self.url, "nope"), (0, "none"))
         self.assertEqual(self.scim("get-user", self.url, "nobody"), (0, "none"))
+        # A client the server does not hold is a 404 without a body.
         self.assertEqual(self.scim("delete-client", self.url, "nope"),
-                         (1, "error: Invalid status response: 404. "
-                             "No client with requested id: nope"))
+                         (1, "error: Invalid status response: 404"))
         self.assertEqual(self.scim("delete-user", self.url, "no-id"),
                          (1, "error: Invalid status response: 404. User no-id does not exist"))
         self.server.inject("/Users", status=404, body="<html>gone</html>", content_type="text/html")
@@ -407,7 +409,8 @@ class UaaLibraryTest(unittest.TestCase):
         self.assertEqual(self.server.users[user["id"]]["name"], {"givenName": "Carol"})
         # The same record again carries a version the server has moved past.
         self.assertEqual(self.scim("put-user", self.url, json.dumps(record)),
-                         (1, "error: Invalid status response: 412. Invalid version: 3"))
+                         (1, "error: Invalid status response: 409. Attempt to update a user "
+                             f"({user['id']}) with wrong version: expected=4 but found=3"))
 
     def test_client_writes(self):
         client = ('{"client_id":"app","client_secret":"s","name":"A&B","scope":["x.read",""],'
@@ -458,6 +461,208 @@ class UaaLibraryTest(unittest.TestCase):
         self.assertEqual(status, 0, out)
         self.assertTrue(out.startswith("status: 201\nbody: {"), out)
         self.assertEqual(self.only_request().header("Content-Type"), "application/json")
+
+
+class FakeUaaAnswersTest(unittest.TestCase):
+    """The fake UAA's own answers, as the public UAA server gives them: the
+    ones a client finds hardest (pages, defaults, bare 404s, refusals)."""
+    maxDiff = None
+
+    def setUp(self):
+        self.server = uaa_server.FakeUaa().start()
+        self.addCleanup(self.server.stop)
+        self.token = self.server.issue_token("admin", scopes=["scim.write"])
+
+    def send(self, method: str, path: str, body=None, token=None, **headers):
+        """Gives the status, the headers and the decoded body (None when empty)."""
+        context = ssl.create_default_context(cafile=self.server.ca_file)
+        connection = http.client.HTTPSConnection("127.0.0.1", self.server.port, context=context)
+        self.addCleanup(connection.close)
+        headers["Authorization"] = "bearer " + (token or self.token)
+        data = None if body is None else json.dumps(body)
+        if data is not None:
+            headers["Content-Type"] = "application/json"
+        connection.request(method, path, data, headers)
+        answer = connection.getresponse()
+        text = answer.read().decode()
+        return answer.status, answer, json.loads(text) if text else None
+
+    def test_lists_come_in_pages(self):
+        for n in range(7):
+            self.server.add_user(f"u{n}", "pw")
+        self.server.max_count = 3
+        cases = [
+            ("", 1, 3, ["u0", "u1", "u2"]),
+            ("?startIndex=3&count=2", 3, 2, ["u2", "u3"]),
+            ("?startIndex=6&count=100", 6, 3, ["u5", "u6"]),
+            ("?startIndex=8", 8, 3, []),
+            ("?startIndex=0&count=1", 1, 1, ["u0"]),
+            ("?startIndex=-4&count=1", 1, 1, ["u0"]),
+        ]
+        for query, start, per_page, names in cases:
+            with self.subTest(query=query):
+                status, _, page = self.send("GET", "/Users" + query)
+                self.assertEqual(status, 200)
+                self.assertEqual((page["startIndex"], page["itemsPerPage"], page["totalResults"],
+                                  [u["userName"] for u in page["resources"]]),
+                                 (start, per_page, 7, names))
+
+    def test_clients_and_groups_pages(self):
+        for client_id in ("c", "a", "b"):
+            self.server.add_client(client_id, "s")
+        self.server.add_group("g1")
+        cases = [
+            # Clients by id; their itemsPerPage is no more than the number of clients.
+            ("/oauth/clients", 200, (1, 3, ["a", "b", "c"])),
+            ("/oauth/clients?startIndex=2&count=1", 200, (2, 1, ["b"])),
+            ("/oauth/clients?startIndex=0", 500, None),
+            ("/Groups?startIndex=5", 200, (5, 100, [])),
+            ("/Groups?startIndex=0", 500, None),
+        ]
+        for path, status, expected in cases:
+            with self.subTest(path=path):
+                answered, _, page = self.send("GET", path)
+                self.assertEqual(answered, status)
+                if expected:
+                    key = "client_id" if "clients" in path else "displayName"
+                    self.assertEqual((page["startIndex"], page["itemsPerPage"],
+                                      [r[key] for r in page["resources"]]), expected)
+
+    def test_a_user_put_replaces_the_record(self):
+        user = self.server.add_user("alice", "pw", active=False, verified=False,
+                                    externalId="ext-1", name={"givenName": "Alice"})
+        path = "/Users/" + user["id"]
+        status, _, written = self.send("PUT", path, {"userName": "alice", "name": {}},
+                                       **{"If-Match": '"0"'})
+        self.assertEqual(status, 200)
+        self.assertEqual((written["active"], written["verified"], written.get("externalId"),
+                          written["name"], written["meta"]["version"]),
+                         (True, True, None, {}, 1))
+        self.assertEqual(self.server.users[user["id"]]["password"], "pw")
+
+    def test_user_writes_refused(self):
+        user = self.server.add_user("alice", "pw")
+        path = "/Users/" + user["id"]
+        record = {"userName": "alice", "name": {}}
+
+        def scim(status, error, text):
+            return status, {"error": error, "message": text, "error_description": text}
+
+        cases = [
+            ("PUT", None, record, scim(400, "scim", "Missing If-Match for PUT")),
+            ("PATCH", None, {"active": False}, scim(400, "scim", "Missing If-Match for PUT")),
+            ("PUT", "W/1", record, scim(400, "scim", "Invalid version match header (should be "
+                                                     "a version number): W/1")),
+            ("PUT", "7", record, scim(409, "scim_resource_conflict",
+                                      f"Attempt to update a user ({user['id']}) with wrong "
+                                      "version: expected=0 but found=7")),
+            ("PUT", "*", {"name": {}}, scim(400, "invalid_scim_resource",
+                                            "A username must be provided.")),
+            ("PUT", "*", {**record, "nick": "x"},
+             scim(400, "scim", 'JSON parse error: unrecognized field "nick"')),
+        ]
+        for method, if_match, body, expected in cases:
+            with self.subTest(method=method, if_match=if_match, body=body):
+                headers = {} if if_match is None else {"If-Match": if_match}
+                status, _, answer = self.send(method, path, body, **headers)
+                self.assertEqual((status, answer), expected)
+        self.assertEqual(self.server.users[user["id"]]["meta"]["version"], 0)
+
+    def test_a_user_patch_merges_but_sets_left_out_states_true(self):
+        user = self.server.add_user("alice", "pw", verified=False, name={"givenName": "A"})
+        status, _, written = self.send("PATCH", "/Users/" + user["id"],
+                                       {"active": False, "name": {"familyName": "L"}},
+                                       **{"If-Match": "*"})
+        self.assertEqual(status, 200)
+        self.assertEqual((written["active"], written["verified"], written["name"]),
+                         (False, True, {"givenName": "A", "familyName": "L"}))
+
+    def test_a_client_put_merges(self):
+        self.server.add_client("app", "s", scope=["openid"], authorities=["uaa.none"],
+                               autoapprove=["openid"], access_token_validity=600,
+                               allowedproviders=["uaa"], name="App")
+        status, _, written = self.send("PUT", "/oauth/clients/app", {
+            "client_id": "app", "scope": [], "authorities": ["x.read"],
+            "allowedproviders": None})
+        self.assertEqual(status, 200)
+        self.assertEqual({k: written.get(k) for k in ("scope", "authorities", "autoapprove",
+                                                       "access_token_validity",
+                                                       "allowedproviders")},
+                         {"scope": ["openid"], "authorities": ["x.read"],
+                          "autoapprove": ["openid"], "access_token_validity": 600,
+                          "allowedproviders": None})
+        self.assertEqual(self.server.clients["app"]["client_secret"], "s")
+
+    def test_a_client_it_does_not_hold_is_a_bare_404(self):
+        for method, path, body in [("GET", "/oauth/clients/nope", None),
+                                   ("PUT", "/oauth/clients/nope", {"client_id": "nope"}),
+                                   ("DELETE", "/oauth/clients/nope", None),
+                                   ("PUT", "/oauth/clients/nope/secret",
+                                    {"clientId": "nope", "secret": "s"})]:
+            with self.subTest(method=method, path=path):
+                status, answer, body = self.send(method, path, body)
+                self.assertEqual((status, body, answer.getheader("Content-Type")),
+                                 (404, None, None))
+
+    def test_membership_refusals(self):
+        alice = self.server.add_user("alice", "pw")
+        group = self.server.add_group("readers", members=[alice["id"]])
+        members = f"/Groups/{group['id']}/members"
+        added = f"{alice['id']} is already part of the group: {group['id']}"
+        missing = f"Member nobody does not exist in group {group['id']}"
+        cases = [
+            ("POST", members, {"origin": "uaa", "type": "USER", "value": alice["id"]},
+             409, {"error": "member_already_exists", "message": added,
+                   "error_description": added}),
+            ("DELETE", members + "/nobody", None,
+             404, {"error": "member_not_found", "message": missing,
+                   "error_description": missing}),
+        ]
+        for method, path, body, status, expected in cases:
+            with self.subTest(method=method):
+                self.assertEqual(self.send(method, path, body)[::2], (status, expected))
+        self.assertEqual(self.server.groups[group["id"]]["meta"]["version"], 0)
+
+    def test_password_rules(self):
+        alice = self.server.add_user("alice", "old")
+        bob = self.server.add_user("bob", "bobs")
+        as_alice = self.server.issue_token("app", alice, scopes=["openid"])
+        as_admin_alice = self.server.issue_token("app", alice, scopes=["uaa.admin"])
+        path = f"/Users/{alice['id']}/password"
+
+        def refused(status, text):
+            return status, {"error": "invalid_password", "message": text,
+                            "error_description": text}
+
+        cases = [
+            ("same again", None, {"password": "old"}, refused(
+                422, "Your new password cannot be the same as the old password.")),
+            ("admin's own without the old", as_admin_alice, {"password": "new"}, refused(
+                400, "Previous password is required even for admin")),
+            ("user without the old", as_alice, {"password": "new"}, refused(
+                400, "Previous password is required")),
+            ("user, wrong old", as_alice, {"password": "new", "oldPassword": "bad"},
+             (401, {"error": "unauthorized", "error_description": "Old password is incorrect"})),
+            ("another user's", self.server.issue_token("app", bob, scopes=["openid"]),
+             {"password": "new", "oldPassword": "bobs"}, refused(
+                 400, "Not permitted to change another user's password")),
+        ]
+        for name, token, body, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.send("PUT", path, body, token=token)[::2], expected)
+        self.assertEqual(self.server.users[alice["id"]]["password"], "old")
+        self.assertEqual(self.send("PUT", path, {"password": "new"})[::2],
+                         (200, {"status": "ok", "message": "password updated"}))
+
+    def test_rate_limiter(self):
+        self.server.limit_rate("/Users", times=1)
+        status, answer, body = self.send("GET", "/Users")
+        self.assertEqual((status, body), (429, {
+            "error": "429 - Too Many Request - Request limited by Rate Limiter configuration: "
+                     "Name: SCIM Type: CredentialsID"}))
+        self.assertEqual(answer.getheader("Content-Type"), "application/json")
+        self.assertIsNone(answer.getheader("Retry-After"))
+        self.assertEqual(self.send("GET", "/Users")[0], 200)
 
 
 if __name__ == "__main__":

@@ -1,29 +1,36 @@
 #!/usr/bin/env python3
 """A small UAA server over HTTPS on 127.0.0.1, for the end-to-end tests.
 
-It answers the requests the UAA client library sends the way a UAA server
-does: the info page `/login`, the token endpoint `/oauth/token` (client
-credentials, password and refresh-token grants, the client authenticated
-by HTTP Basic), the client registrations under `/oauth/clients` (with their
-secrets), the SCIM users under `/Users` (with their passwords and account states) and the
+It answers the requests the UAA client library sends the way the public
+UAA server does, down to the answers that are hard on a client: the info
+page `/login`, the token endpoint `/oauth/token` (client credentials,
+password and refresh-token grants, the client authenticated by HTTP Basic),
+the client registrations under `/oauth/clients` (with their secrets), the
+SCIM users under `/Users` (with their passwords and account states) and the
 SCIM groups under `/Groups` with their members, which need a bearer token it
 issued. Password log-ins are refused to inactive users and to users locked
-after LOCKOUT_AFTER failed attempts in a row. It records every request
+after LOCKOUT_AFTER failed attempts in a row. Records are written and listed
+by the server's rules (uaa_records.py): a user PUT replaces the record (left
+out, `active` and `verified` become true), a client PUT merges, every list
+comes in pages of at most `max_count` records. It records every request
 (method, raw path, query, headers, body) so tests can assert on them, and
-tests can seed clients and users and replace the answer for a path.
+tests can seed clients and users, replace the answer for a path and make
+its rate limiter refuse requests.
 
 In a Python test:
 
     server = FakeUaa().start()          # server.url, server.ca_file
     server.add_client("admin", "adminsecret")
     server.inject("/login", status=503)
+    server.max_count = 40               # the largest page a list gives
+    server.limit_rate("/Users")         # 429 for every request under /Users
     ...
     server.requests                     # list of Request
     server.stop()
 
 As a script (for tests that start it as a process):
 
-    uaa_server.py --seed seed.json --log requests.jsonl
+    uaa_server.py --seed seed.json --log requests.jsonl [--max-count N]
 
 prints one JSON line {"url": ..., "ca_file": ..., "port": ...} on standard
 output once it listens, appends each request as a JSON line to the log and
@@ -54,6 +61,8 @@ from typing import Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import certs as certs_module  # noqa: E402
+import uaa_records  # noqa: E402
+from uaa_records import Refusal, scim_error  # noqa: E402
 
 JSON_TYPE = "application/json;charset=UTF-8"
 TOKEN_LIFETIME = 43199
@@ -99,6 +108,18 @@ class Injection:
     truncated: bool = False       # announce more body than is sent, then hang up
 
 
+@dataclass
+class RateLimit:
+    path_prefix: str
+    times: Optional[int]          # None: every time
+    name: str                     # the limiter's name in the server's configuration
+    window: str                   # CredentialsID, RemoteAddressID, NoID or Global
+
+    def body(self) -> dict:
+        return {"error": "429 - Too Many Request - Request limited by Rate Limiter "
+                         f"configuration: Name: {self.name} Type: {self.window}"}
+
+
 def _b64url(data: bytes) -> str:
     return base64.urlsafe_b64encode(data).rstrip(b"=").decode()
 
@@ -108,13 +129,16 @@ def _now() -> int:
 
 
 def _timestamp() -> str:
-    return time.strftime("%Y-%m-%dT%H:%M:%S.000Z", time.gmtime())
+    return uaa_records.timestamp()
 
 
 class FakeUaa:
-    def __init__(self, certs: Optional[certs_module.Certs] = None, log_file: Optional[str] = None):
+    def __init__(self, certs: Optional[certs_module.Certs] = None, log_file: Optional[str] = None,
+                 max_count: int = uaa_records.MAX_COUNT):
         self.certs = certs or certs_module.shared_certs()
         self.log_file = log_file
+        self.max_count = max_count  # the largest page of any list, as the server's *MaxCount
+        self.rate_limits = []    # RateLimit, checked before anything else
         self.clients = {}        # client_id -> registration (with client_secret)
         self.users = {}          # id -> user (with password)
         self.tokens = {}         # access token -> claims
@@ -190,11 +214,21 @@ class FakeUaa:
             self.injections.append(Injection(path, status, body, content_type, method, times,
                                              list(headers), truncated))
 
+    def limit_rate(self, path_prefix: str = "/", times: Optional[int] = None,
+                   name: str = "SCIM", window: str = "CredentialsID"):
+        """Makes the rate limiter refuse requests whose path starts with
+        `path_prefix` (`times` of them when given) as UAA's does: 429 with
+        a JSON body whose only member is `error`, and no Retry-After."""
+        with self.lock:
+            self.rate_limits.append(RateLimit(path_prefix, times, name, window))
+
     def clear(self):
-        """Forgets recorded requests and injections (not clients, users or tokens)."""
+        """Forgets recorded requests, injections and rate limits (not
+        clients, users or tokens)."""
         with self.lock:
             self.requests.clear()
             self.injections.clear()
+            self.rate_limits.clear()
 
     def requests_to(self, path: str, method: Optional[str] = None) -> list:
         with self.lock:
@@ -359,11 +393,11 @@ class _AccountsHandler:
                 return self._client_secret(request, urllib.parse.unquote(secret.group(1)))
             user_id = urllib.parse.unquote((user_part or patched).group(1))
             if user_id not in self.fake.users:
-                return _error(404, "scim_resource_not_found", f"User {user_id} does not exist")
+                raise scim_error(404, "scim_resource_not_found", f"User {user_id} does not exist")
             if patched:
                 return self._patch_user(request, user_id)
             if user_part.group(2) == "password":
-                return self._user_password(request, user_id)
+                return self._user_password(request, user_id, self._claims(request))
             return self._user_status(request, user_id)
 
     # --- Groups ---------------------------------------------------------------
@@ -379,7 +413,8 @@ class _AccountsHandler:
                     return _error(400, "scim_resource_invalid",
                                   "Invalid filter expression: " + query["filter"][0])
                 items = [g for g in items if g["displayName"].lower() == name.lower()]
-            return 200, _page(items, query, "urn:scim:schemas:core:1.0")
+            return 200, uaa_records.page(items, query, "urn:scim:schemas:core:1.0", "groups",
+                                         self.fake.max_count)
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not isinstance(body.get("displayName"), str) \
@@ -419,21 +454,20 @@ class _AccountsHandler:
                 return _error(404, "scim_resource_not_found",
                               f"User {body['value']} does not exist")
             if any(m["value"] == body["value"] for m in members):
-                return _error(409, "member_already_exists",
-                              f"Member {body['value']} already exists in group {group_id}")
+                raise scim_error(409, "member_already_exists",
+                                 f"{body['value']} is already part of the group: {group_id}")
             member = {"origin": body.get("origin", "uaa"), "type": body["type"],
                       "value": body["value"]}
+            # Memberships live apart from the group: its version stays.
             members.append(member)
-            _touch(group)
             return 201, member
         if member_id is not None and request.method == "DELETE":
             for member in members:
                 if member["value"] == member_id:
                     members.remove(member)
-                    _touch(group)
                     return 200, member
-            return _error(404, "scim_resource_not_found",
-                          f"Member {member_id} does not exist in group {group_id}")
+            raise scim_error(404, "member_not_found",
+                             f"Member {member_id} does not exist in group {group_id}")
         return _NOT_ALLOWED
 
     # --- Secrets, passwords and account states ----------------------------------
@@ -441,7 +475,7 @@ class _AccountsHandler:
     def _client_secret(self, request: Request, client_id: str):
         client = self.fake.clients.get(client_id)
         if client is None:
-            return _error(404, "invalid_client", f"No client with requested id: {client_id}")
+            return 404, None
         if request.method != "PUT":
             return _NOT_ALLOWED
         body = _json_object(request)
@@ -452,31 +486,46 @@ class _AccountsHandler:
         client["client_secret"] = body["secret"]
         return 200, {"status": "ok", "message": "secret updated"}
 
-    def _user_password(self, request: Request, user_id: str):
+    def _user_password(self, request: Request, user_id: str, caller: dict):
+        """A new password: a client's token may set anyone's; a user must
+        be the account's owner and send the old one, and so must an admin
+        (uaa.admin) changing their own; the same password again is refused."""
         if request.method != "PUT":
             return _NOT_ALLOWED
         body = _json_object(request)
         if body is None or not isinstance(body.get("password"), str) or not body["password"]:
             return _error(400, "invalid_password", "Password must not be empty")
         user = self.fake.users[user_id]
+        old = body.get("oldPassword")
+        if caller.get("user_id"):
+            if "uaa.admin" in caller.get("scope", []):
+                if caller["user_id"] == user_id and not old:
+                    raise scim_error(400, "invalid_password",
+                                     "Previous password is required even for admin")
+            elif caller["user_id"] != user_id:
+                raise scim_error(400, "invalid_password",
+                                 "Not permitted to change another user's password")
+            elif not old:
+                raise scim_error(400, "invalid_password", "Previous password is required")
+            elif old != user.get("password"):
+                return _error(401, "unauthorized", "Old password is incorrect")
+        if body["password"] == user.get("password"):
+            raise scim_error(422, "invalid_password",
+                             "Your new password cannot be the same as the old password.")
+        if old and old != user.get("password"):
+            return _error(401, "unauthorized", "Old password is incorrect")
         user["password"] = body["password"]
         user["passwordLastModified"] = _timestamp()
         return 200, {"status": "ok", "message": "password updated"}
 
     def _patch_user(self, request: Request, user_id: str):
         user = self.fake.users[user_id]
-        version = (request.header("If-Match") or "").strip('"W/')
-        if not version:
-            return _error(400, "invalid_scim_resource", "Missing If-Match for PATCH")
-        if version != "*" and version != str(user["meta"]["version"]):
-            return _error(412, "invalid_version", f"Invalid version: {version}")
+        version = uaa_records.version_asked(request.header("If-Match"), user["meta"]["version"])
         body = _json_object(request)
         if body is None:
             return _error(400, "invalid_scim_resource", "Invalid user body")
-        user.update({k: v for k, v in body.items()
-                     if k not in ("id", "meta", "password", "schemas", "zoneId")})
-        _touch(user)
-        return 200, self.fake._public_user(user)
+        self.fake.users[user_id] = uaa_records.patched_user(user, body, version)
+        return 200, self.fake._public_user(self.fake.users[user_id])
 
     def _user_status(self, request: Request, user_id: str):
         if request.method != "PATCH":
@@ -556,13 +605,34 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             if self.fake.log_file:
                 with open(self.fake.log_file, "a") as log:
                     log.write(json.dumps(request.to_dict()) + "\n")
-            injection = self._take_injection(request)
+            limit = self._take_rate_limit(request)
+            injection = None if limit else self._take_injection(request)
+        if limit:
+            # The limiter answers before the request reaches any endpoint.
+            self._send(429, json.dumps(limit.body()), "application/json")
+            return
         if injection:
             self._send(injection.status, injection.body, injection.content_type, injection.headers,
                        injection.truncated)
             return
-        status, answer = self._route(request)
-        self._send(status, json.dumps(answer) if answer is not None else "", JSON_TYPE)
+        try:
+            status, answer = self._route(request)
+        except Refusal as refusal:
+            status, answer = refusal.status, refusal.body
+        if answer is None:
+            self._send(status, "", None)  # the client endpoints' 404: no body at all
+        else:
+            self._send(status, json.dumps(answer), JSON_TYPE)
+
+    def _take_rate_limit(self, request: Request) -> Optional[RateLimit]:
+        for limit in self.fake.rate_limits:
+            if request.path.startswith(limit.path_prefix):
+                if limit.times is not None:
+                    limit.times -= 1
+                    if limit.times <= 0:
+                        self.fake.rate_limits.remove(limit)
+                return limit
+        return None
 
     def _take_injection(self, request: Request) -> Optional[Injection]:
         for injection in self.fake.injections:
@@ -617,13 +687,17 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         return 404, {"error": "not_found", "error_description": f"No resource at {request.path}"}
 
     def _authorised(self, request: Request) -> bool:
+        return self._claims(request) is not None
+
+    def _claims(self, request: Request) -> Optional[dict]:
+        """The claims of the request's bearer token while it is valid."""
         value = request.header("Authorization") or ""
         kind, _, token = value.partition(" ")
         if kind.lower() != "bearer":
-            return False
+            return None
         with self.fake.lock:
             claims = self.fake.tokens.get(token)
-        return claims is not None and claims["exp"] > _now()
+        return claims if claims is not None and claims["exp"] > _now() else None
 
     def _info(self) -> dict:
         return {"app": {"version": "4.30.0"}, "zone_name": "uaa",
@@ -705,8 +779,11 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     def _clients(self, request: Request, query: dict):
         clients = self.fake.clients
         if request.method == "GET":
-            items = [self.fake._public_client(c) for c in clients.values()]
-            return 200, _page(items, query, "http://cloudfoundry.org/schema/scim/oauth-clients-1.0")
+            # Sorted by client_id unless asked otherwise.
+            items = [self.fake._public_client(clients[k]) for k in sorted(clients)]
+            return 200, uaa_records.page(items, query,
+                                         "http://cloudfoundry.org/schema/scim/oauth-clients-1.0",
+                                         "clients", self.fake.max_count)
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not body.get("client_id"):
@@ -724,17 +801,18 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     def _client(self, request: Request, client_id: str):
         clients = self.fake.clients
         if client_id not in clients:
-            return 404, {"error": "invalid_client",
-                         "error_description": f"No client with requested id: {client_id}"}
+            return 404, None  # the server says nothing more about a client it does not hold
         if request.method == "GET":
             return 200, self.fake._public_client(clients[client_id])
         if request.method == "PUT":
             body = _json_object(request)
             if body is None:
                 return 400, {"error": "invalid_client", "error_description": "Invalid client body"}
-            client = dict(clients[client_id])
-            client.update({k: v for k, v in body.items()
-                           if k not in ("client_id", "client_secret")})
+            if body.get("client_id") != client_id:
+                return _error(400, "invalid_client",
+                              f"The client id ({body.get('client_id')}) does not match the URL "
+                              f"({client_id})")
+            client = uaa_records.merged_client(clients[client_id], body)
             clients[client_id] = client
             return 200, self.fake._public_client(client)
         if request.method == "DELETE":
@@ -753,8 +831,9 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
                     return _error(400, "scim_resource_invalid",
                                   "Invalid filter expression: " + query["filter"][0])
                 items = [u for u in items if u["userName"].lower() == user_name.lower()]
-            return 200, _page([self.fake._public_user(u) for u in items], query,
-                              "urn:scim:schemas:core:1.0")
+            return 200, uaa_records.page([self.fake._public_user(u) for u in items], query,
+                                         "urn:scim:schemas:core:1.0", "users",
+                                         self.fake.max_count)
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not body.get("userName"):
@@ -771,29 +850,18 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     def _user(self, request: Request, user_id: str):
         users = self.fake.users
         if user_id not in users:
-            return 404, {"error": "scim_resource_not_found",
-                         "error_description": f"User {user_id} does not exist"}
+            raise scim_error(404, "scim_resource_not_found", f"User {user_id} does not exist")
         user = users[user_id]
         if request.method == "GET":
             return 200, self.fake._public_user(user)
         if request.method == "PUT":
-            version = (request.header("If-Match") or "").strip('"W/')
-            if not version:
-                return 400, {"error": "invalid_scim_resource",
-                             "error_description": "Missing If-Match for PUT"}
-            if version != "*" and version != str(user["meta"]["version"]):
-                return 412, {"error": "invalid_version",
-                             "error_description": f"Invalid version: {version}"}
+            version = uaa_records.version_asked(request.header("If-Match"),
+                                                user["meta"]["version"])
             body = _json_object(request)
             if body is None:
                 return _error(400, "invalid_scim_resource", "Invalid user body")
-            updated = dict(user)
-            updated.update({k: v for k, v in body.items()
-                            if k not in ("id", "meta", "password", "schemas", "zoneId")})
-            updated["meta"] = dict(user["meta"], version=user["meta"]["version"] + 1,
-                                   lastModified=_timestamp())
-            users[user_id] = updated
-            return 200, self.fake._public_user(updated)
+            users[user_id] = uaa_records.replaced_user(user, body, version)
+            return 200, self.fake._public_user(users[user_id])
         if request.method == "DELETE":
             return 200, self.fake._public_user(users.pop(user_id))
         return _NOT_ALLOWED
@@ -801,12 +869,6 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
 
 def _user_member(user_id: str) -> dict:
     return {"origin": "uaa", "type": "USER", "value": user_id}
-
-
-def _touch(record: dict):
-    """A new version of a group or user."""
-    record["meta"] = dict(record["meta"], version=record["meta"]["version"] + 1,
-                          lastModified=_timestamp())
 
 
 def _error(status: int, error: str, description: str):
@@ -823,17 +885,6 @@ def _json_object(request: Request) -> Optional[dict]:
     except ValueError:
         return None
     return body if isinstance(body, dict) else None
-
-
-def _page(items: list, query: dict, schema: str) -> dict:
-    try:
-        start = int((query.get("startIndex") or ["1"])[0] or 1)
-        count = int((query.get("count") or ["100"])[0] or 100)
-    except ValueError:
-        start, count = 1, 100
-    page = items[max(start, 1) - 1:max(start, 1) - 1 + count]
-    return {"resources": page, "startIndex": start, "itemsPerPage": count,
-            "totalResults": len(items), "schemas": [schema]}
 
 
 def _user_name_filter(text: str) -> Optional[str]:
@@ -854,8 +905,10 @@ def main():
     parser = argparse.ArgumentParser(description="A fake UAA server over HTTPS on 127.0.0.1.")
     parser.add_argument("--seed", help="JSON file with clients, users and injections")
     parser.add_argument("--log", help="file to which each request is appended as a JSON line")
+    parser.add_argument("--max-count", type=int, default=uaa_records.MAX_COUNT,
+                        help="the largest page any list gives")
     args = parser.parse_args()
-    server = FakeUaa(log_file=args.log)
+    server = FakeUaa(log_file=args.log, max_count=args.max_count)
     if args.seed:
         with open(args.seed) as seed_file:
             seed = json.load(seed_file)
