@@ -139,13 +139,15 @@ class AccountsTest(UaaScimTestCase):
                 self.assertEqual(self.login_status(*alice_login), status)
 
     def test_a_change_since_the_user_was_read_is_refused(self):
-        self.server.inject(f"/Users/{self.alice['id']}", method="PATCH", status=412,
-                           body={"error": "invalid_version", "error_description": "Version 5 "
-                                 "does not match"})
+        stale = (f"Attempt to update a user ({self.alice['id']}) with wrong version: "
+                 "expected=6 but found=5")
+        self.server.inject(f"/Users/{self.alice['id']}", method="PATCH", status=409,
+                           body={"error": "scim_resource_conflict", "message": stale,
+                                 "error_description": stale})
         run = self.zorvit("uaa", "user", "deactivate", "alice")
         self.assertEqual((run.stdout, run.status), (
             "Deactivating user alice on service instance uaa-one\nFAILED\n"
-            "Invalid status response: 412. Version 5 does not match\n", 1))
+            f"Invalid status response: 409. {stale}\n", 1))
         self.assertTrue(self.server.users[self.alice["id"]]["active"])
 
     def test_unlock_lets_a_locked_out_user_log_in_again(self):

@@ -179,14 +179,17 @@ class UsersTest(UaaScimTestCase):
 
     def test_update_shows_the_servers_refusal(self):
         alice = self.add_alice()
-        self.server.inject(f"/Users/{alice['id']}", method="PUT", status=412,
-                           body={"error": "invalid_version",
-                                 "error_description": "Version mismatch"})
+        # As the server refuses a user changed since it was read.
+        stale = (f"Attempt to update a user ({alice['id']}) with wrong version: "
+                 "expected=6 but found=5")
+        self.server.inject(f"/Users/{alice['id']}", method="PUT", status=409,
+                           body={"error": "scim_resource_conflict", "message": stale,
+                                 "error_description": stale})
         run = self.zorvit("uaa", "user", "update", "alice", "--given_name", "Al")
         self.assertEqual((run.stdout, run.status),
                          ("Checking if user alice exists on service instance uaa-one\nOK\n\n"
                           "Updating user alice on service instance uaa-one\nFAILED\n"
-                          "Invalid status response: 412. Version mismatch\n", 1))
+                          f"Invalid status response: 409. {stale}\n", 1))
 
     def test_update_of_a_missing_user_writes_nothing(self):
         run = self.zorvit("uaa", "user", "update", "bob", "--given_name", "Bob")
