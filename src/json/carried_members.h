@@ -24,9 +24,11 @@ class CarriedMembers {
   void Settle(const OrderedJson& written);
 
   // `written` (the record's own members) followed by the carried members in
-  // the order read. A member read with an unexpected type stands in for its
-  // field as long as the field is written as it was after reading; once the
-  // field changed, the field's new value is sent instead.
+  // the order read, each as its text was received when that is known. A
+  // member read with an unexpected type stands in for its field as long as
+  // the field is written as it was after reading; a list that has since only
+  // grown at its end goes as read with the new elements after; once the
+  // field changed otherwise, the field's new value is sent instead.
   OrderedJson Append(OrderedJson written) const;
 
  private:
@@ -35,11 +37,16 @@ class CarriedMembers {
   struct Carried {
     std::string key;  // as read
     OrderedJson value;
+    // The value's text as received, without blanks; empty when not known.
+    std::string text;
     // The field that reads the member with another type; empty when none does.
     std::string field;
     // What the field was written as right after reading; none when left out.
     std::optional<OrderedJson> settled;
   };
+  // The list read as `member`, with the elements `now` adds after it.
+  static OrderedJson grownAsRead(const Carried& member, const OrderedJson& now);
+
   std::vector<Carried> members_;
 };
 
@@ -48,29 +55,39 @@ class CarriedMembers {
 // stands for CarriedMembers. Members are matched as Member matches them.
 class LenientReader {
  public:
-  explicit LenientReader(const OrderedJson& object) : object_(object) {}
+  // `text` is the object's JSON text as received, when known: the members
+  // carried then go back as that text holds them (numbers no double holds,
+  // escapes no string holds), not as the parsed value would be written.
+  explicit LenientReader(const OrderedJson& object, std::string_view text = {})
+      : object_(object), text_(text) {}
 
   std::string Text(std::string_view key);
   std::int64_t Integer(std::string_view key);
   bool Boolean(std::string_view key);
+  // None when the member is missing or no boolean.
+  std::optional<bool> OptionalBoolean(std::string_view key);
   // An element that is no text reads as "".
   std::vector<std::string> TextList(std::string_view key);
 
-  // The member read by `read`, or the empty record when it is missing.
+  // The member read by `read(value, text)`, or the empty record when it is missing.
   template <class Record, class Read>
   Record Object(std::string_view key, Read read) {
     const OrderedJson* value = take(key, isObject);
-    return value ? read(*value) : Record{};
+    return value ? read(*value, textOf(value)) : Record{};
   }
 
-  // The records of the list under `key`: nothing unless it is an array; an
-  // element that is no object reads as the empty record.
+  // The records of the list under `key`, each read by `read(value, text)`:
+  // nothing unless it is an array; an element that is no object reads as the
+  // empty record.
   template <class Record, class Read>
   std::optional<std::vector<Record>> ObjectList(std::string_view key, Read read) {
     const OrderedJson* list = take(key, isObjectList);
     if (!list || !list->is_array()) return std::nullopt;
+    std::vector<std::string_view> texts = elementTexts(*list);
     std::vector<Record> records;
-    for (const OrderedJson& element : *list) records.push_back(read(element));
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      records.push_back(read((*list)[i], i < texts.size() ? texts[i] : std::string_view()));
+    }
     return records;
   }
 
@@ -84,6 +101,10 @@ class LenientReader {
 
   // The member `key` (null when missing), noted as read by a field expecting `expected`.
   const OrderedJson* take(std::string_view key, Expected expected);
+  // The text received for the member `value` of the object; empty when not known.
+  std::string_view textOf(const OrderedJson* value) const;
+  // The texts received for the elements of `list`, a member of the object.
+  std::vector<std::string_view> elementTexts(const OrderedJson& list) const;
 
   struct Taken {
     const OrderedJson* value;
@@ -91,6 +112,7 @@ class LenientReader {
     bool asRead;
   };
   const OrderedJson& object_;
+  std::string_view text_;
   std::vector<Taken> taken_;
 };
 

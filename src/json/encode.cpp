@@ -3,6 +3,9 @@
 // form, and the indented layout with "{}" and "[]" for empty containers.
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/format.h"
@@ -13,6 +16,18 @@ namespace zorvit::json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// Marks the byte strings that hold a value's text as received. JSON itself
+// has no byte strings, so no parsed value is one.
+constexpr std::uint8_t kRawTextSubtype = 0x4A;
+
+template <class J>
+std::optional<std::string_view> rawTextOf(const J& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const auto& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != kRawTextSubtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // Appends ASCII byte `c` as a JSON text holds it: '"', '\\' and control
 // characters escaped, and "<", ">" and "&" too when `htmlSafe`.
@@ -144,6 +159,13 @@ class Writer {
       case nlohmann::detail::value_t::object:
         out_ += "{}";
         break;
+      case nlohmann::detail::value_t::binary:
+        if (auto raw = rawTextOf(value)) {
+          out_ += *raw;
+        } else {
+          out_ += "null";
+        }
+        break;
       default:  // null, and the parser's internal kinds that never hold data
         out_ += "null";
     }
@@ -168,6 +190,14 @@ std::string EncodeAny(const J& value, bool indented, std::string_view indent) {
 }
 
 }  // namespace
+
+OrderedJson RawValue(std::string text) {
+  return OrderedJson::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kRawTextSubtype);
+}
+
+std::optional<std::string_view> RawText(const OrderedJson& value) {
+  return rawTextOf(value);
+}
 
 std::string Encode(const Json& value) {
   return EncodeAny(value, false, "");

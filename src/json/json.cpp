@@ -10,10 +10,17 @@ const J* Member(const J& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto exact = object.find(std::string(key));
   if (exact != object.end()) return &*exact;
+  // The least name in byte order, not the first in the object's own order:
+  // an object that keeps the order read must pick what a sorted one picks.
+  const J* picked = nullptr;
+  const std::string* pickedKey = nullptr;
   for (auto it = object.begin(); it != object.end(); ++it) {
-    if (base::EqualFold(it.key(), key)) return &*it;
+    if (!base::EqualFold(it.key(), key)) continue;
+    if (pickedKey && *pickedKey <= it.key()) continue;
+    picked = &*it;
+    pickedKey = &it.key();
   }
-  return nullptr;
+  return picked;
 }
 
 template <class J>

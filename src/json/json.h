@@ -20,8 +20,10 @@ using Json = nlohmann::json;
 // Objects whose members keep the order they were added in (records with a fixed key order).
 using OrderedJson = nlohmann::ordered_json;
 
-// The member of `object` named `key`: an exact match first, else the first
-// member equal to `key` without regard to case (in the object's own order).
+// The member of `object` named `key`: an exact match first (the last one
+// read when the text repeats it), else among the members equal to `key`
+// without regard to case the one whose name is least in byte order, whatever
+// order the object keeps. Every reader of member names follows this rule.
 // Null when `object` is not an object or has no such member.
 template <class J>
 const J* Member(const J& object, std::string_view key);
@@ -62,6 +64,13 @@ std::optional<Json> ParseFirst(std::string_view text);
 // A copy of `value` with every whole number turned into a real number, as a
 // reader that holds all numbers as doubles sees it (1000000 then encodes as 1e+06).
 Json WithRealNumbers(Json value);
+
+// A value that Encode and EncodeIndent write as `text` itself, unchecked:
+// for a value sent back exactly as it was received. Nothing reads it as
+// anything else.
+OrderedJson RawValue(std::string text);
+// The text of a RawValue; none for any other value.
+std::optional<std::string_view> RawText(const OrderedJson& value);
 
 // Compact encoding: no blanks, object members in the value's own order ("<",
 // ">", "&", U+2028 and U+2029 written as \u escapes).

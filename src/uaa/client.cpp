@@ -30,8 +30,8 @@ json::OrderedJson BodyJson(const Client& client) {
   return client.Carried.Append(ToJson(client));
 }
 
-Client ClientFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
+Client ClientFromJson(const json::OrderedJson& value, std::string_view text) {
+  json::LenientReader read(value, text);
   Client client;
   client.ID = read.Text("client_id");
   client.Secret = read.Text("client_secret");
@@ -51,9 +51,9 @@ Client ClientFromJson(const json::OrderedJson& value) {
   return client;
 }
 
-ClientResources ClientResourcesFromJson(const json::OrderedJson& value) {
+ClientResources ClientResourcesFromJson(const json::OrderedJson& value, std::string_view text) {
   return ClientResources{
-      json::LenientReader(value).ObjectList<Client>("resources", ClientFromJson)};
+      json::LenientReader(value, text).ObjectList<Client>("resources", ClientFromJson)};
 }
 
 }  // namespace zorvit::uaa

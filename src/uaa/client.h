@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/carried_members.h"
@@ -40,7 +41,9 @@ json::OrderedJson ToJson(const Client& client);
 json::OrderedJson BodyJson(const Client& client);
 // Reads leniently: a member of the wrong type leaves its field empty (and is
 // carried, as is every member the record does not model).
-Client ClientFromJson(const json::OrderedJson& value);
-ClientResources ClientResourcesFromJson(const json::OrderedJson& value);
+// `text`, the value's JSON text as received when known, is what the members
+// carried go back as.
+Client ClientFromJson(const json::OrderedJson& value, std::string_view text = {});
+ClientResources ClientResourcesFromJson(const json::OrderedJson& value, std::string_view text = {});
 
 }  // namespace zorvit::uaa

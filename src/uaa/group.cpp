@@ -9,7 +9,8 @@ using json::PutText;
 
 namespace {
 
-GroupMember MemberFromJson(const json::OrderedJson& value) {
+// Groups are never written back, so nothing they carry needs its text.
+GroupMember MemberFromJson(const json::OrderedJson& value, std::string_view /*text*/) {
   json::LenientReader read(value);
   return GroupMember{read.Text("origin"), read.Text("type"), read.Text("value")};
 }
@@ -53,7 +54,9 @@ Group GroupFromJson(const json::OrderedJson& value) {
 }
 
 GroupResources GroupResourcesFromJson(const json::OrderedJson& value) {
-  return GroupResources{json::LenientReader(value).ObjectList<Group>("resources", GroupFromJson)};
+  return GroupResources{json::LenientReader(value).ObjectList<Group>(
+      "resources",
+      [](const json::OrderedJson& group, std::string_view) { return GroupFromJson(group); })};
 }
 
 }  // namespace zorvit::uaa

@@ -10,7 +10,8 @@ namespace zorvit::uaa {
 namespace {
 
 // The whole body as JSON, or null when it is not JSON: the records are then
-// read empty. Members keep their order, for the ones a record carries back.
+// read empty. Members keep their order, for the ones a record carries back
+// (which go back as the body's text holds them).
 json::OrderedJson ParseOrNull(const std::string& body) {
   return json::ParseOrdered(body).value_or(json::OrderedJson());
 }
@@ -56,7 +57,7 @@ class scim : public Scim {
         Request("GET", "/oauth/clients/" + base::PathEscape(clientID), std::nullopt, {});
     if (response.status == 404) return std::optional<Client>();
     if (!response.error.ok()) return base::Error{response.error.error()};
-    return std::optional<Client>(ClientFromJson(ParseOrNull(response.body)));
+    return std::optional<Client>(ClientFromJson(ParseOrNull(response.body), response.body));
   }
 
   base::Result<std::optional<std::vector<Client>>> GetClients(std::int64_t start,
@@ -64,7 +65,7 @@ class scim : public Scim {
     ScimResponse response =
         Request("GET", "/oauth/clients" + PagingQuery(start, count), std::nullopt, {});
     if (!response.error.ok()) return base::Error{response.error.error()};
-    return ClientResourcesFromJson(ParseOrNull(response.body)).Clients;
+    return ClientResourcesFromJson(ParseOrNull(response.body), response.body).Clients;
   }
 
   base::Result<std::optional<User>> GetUser(const std::string& userName) override {
@@ -72,7 +73,7 @@ class scim : public Scim {
         "GET", "/Users?filter=" + base::QueryEscape(UserNameFilter(userName)), std::nullopt, {});
     if (response.status == 404) return std::optional<User>();
     if (!response.error.ok()) return base::Error{response.error.error()};
-    auto users = UserResourcesFromJson(ParseOrNull(response.body)).Users;
+    auto users = UserResourcesFromJson(ParseOrNull(response.body), response.body).Users;
     if (!users || users->size() != 1) return std::optional<User>();
     return std::optional<User>(std::move(users->front()));
   }
@@ -81,7 +82,7 @@ class scim : public Scim {
                                                           std::int64_t count) override {
     ScimResponse response = Request("GET", "/Users" + PagingQuery(start, count), std::nullopt, {});
     if (!response.error.ok()) return base::Error{response.error.error()};
-    return UserResourcesFromJson(ParseOrNull(response.body)).Users;
+    return UserResourcesFromJson(ParseOrNull(response.body), response.body).Users;
   }
 
   base::Status PutClient(const Client& client) override {

@@ -31,12 +31,11 @@ base::Result<MemberChange> MembershipAnswer(const ScimResponse& response, int al
 
 }  // namespace
 
-base::Result<std::optional<std::vector<Group>>> GetGroups(Scim& scim, std::int64_t start,
-                                                          std::int64_t count) {
-  ScimResponse response =
-      scim.Request("GET", kGroups + PagingQuery(start, count), std::nullopt, {});
-  if (!response.error.ok()) return base::Error{response.error.error()};
-  return ReadGroups(response.body).Groups;
+base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range) {
+  return ReadList<Group>(scim, kGroups, range,
+                         [](const json::OrderedJson& value, std::string_view /*text*/) {
+                           return GroupFromJson(value);
+                         });
 }
 
 base::Result<std::optional<Group>> GetGroup(Scim& scim, const std::string& displayName) {

@@ -10,13 +10,13 @@
 #include "base/result.h"
 #include "uaa/group.h"
 #include "uaa/scim.h"
+#include "uaa/scim_pages.h"
 
 namespace zorvit::uaa {
 
-// One page of groups, paged as Scim::GetClients; no list when the answer has
-// no `resources`.
-base::Result<std::optional<std::vector<Group>>> GetGroups(Scim& scim, std::int64_t start,
-                                                          std::int64_t count);
+// Every group within `range`, read page by page (scim_pages.h); no list when
+// the first answer has no `resources`.
+base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range);
 
 // The one group with that display name, or none (404, or not exactly one match).
 base::Result<std::optional<Group>> GetGroup(Scim& scim, const std::string& displayName);

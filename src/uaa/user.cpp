@@ -51,6 +51,12 @@ void PutValues(json::OrderedJson& out, const char* key, const std::vector<Value>
   out[key] = std::move(list);
 }
 
+// An account state: shown when true, written whenever it is set, since the
+// server takes a state left out of a write for true.
+void PutState(json::OrderedJson& out, const char* key, std::optional<bool> value, Members members) {
+  if (members == Members::kAll ? value.has_value() : value.value_or(false)) out[key] = *value;
+}
+
 // The user's own members (its carried ones left to the caller).
 json::OrderedJson encodeOwn(const User& user, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
@@ -63,8 +69,8 @@ json::OrderedJson encodeOwn(const User& user, Members members) {
   PutTextList(out, "groups", user.Groups);
   PutTextList(out, "approval", user.Approval);
   PutValues(out, "phoneNumbers", user.Phones, members);
-  PutBool(out, "active", user.Active);
-  PutBool(out, "verified", user.Verified);
+  PutState(out, "active", user.Active, members);
+  PutState(out, "verified", user.Verified, members);
   PutText(out, "origin", user.Origin);
   PutText(out, "zoneId", user.ZoneID);
   PutText(out, "passwordLastModified", user.PasswordLastModified);
@@ -79,16 +85,16 @@ Record settled(Record record, const json::LenientReader& read) {
   return record;
 }
 
-Name NameFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
+Name NameFromJson(const json::OrderedJson& value, std::string_view text) {
+  json::LenientReader read(value, text);
   Name name;
   name.GivenName = read.Text("givenName");
   name.FamilyName = read.Text("familyName");
   return settled(std::move(name), read);
 }
 
-Value ValueFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
+Value ValueFromJson(const json::OrderedJson& value, std::string_view text) {
+  json::LenientReader read(value, text);
   Value result;
   result.Value = read.Text("value");
   result.Primary = read.Boolean("primary");
@@ -97,8 +103,8 @@ Value ValueFromJson(const json::OrderedJson& value) {
 
 }  // namespace
 
-Meta MetaFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
+Meta MetaFromJson(const json::OrderedJson& value, std::string_view text) {
+  json::LenientReader read(value, text);
   Meta meta;
   meta.Version = read.Integer("version");
   meta.Created = read.Text("created");
@@ -126,8 +132,8 @@ json::OrderedJson BodyJson(const User& user) {
   return user.Carried.Append(encodeOwn(user, Members::kAll));
 }
 
-User UserFromJson(const json::OrderedJson& value) {
-  json::LenientReader read(value);
+User UserFromJson(const json::OrderedJson& value, std::string_view text) {
+  json::LenientReader read(value, text);
   User user;
   user.ID = read.Text("id");
   user.Meta = read.Object<Meta>("meta", MetaFromJson);
@@ -139,8 +145,8 @@ User UserFromJson(const json::OrderedJson& value) {
   user.Approval = read.TextList("approval");
   user.Phones =
       read.ObjectList<Value>("phoneNumbers", ValueFromJson).value_or(std::vector<Value>{});
-  user.Active = read.Boolean("active");
-  user.Verified = read.Boolean("verified");
+  user.Active = read.OptionalBoolean("active");
+  user.Verified = read.OptionalBoolean("verified");
   user.Origin = read.Text("origin");
   user.ZoneID = read.Text("zoneId");
   user.PasswordLastModified = read.Text("passwordLastModified");
@@ -149,8 +155,9 @@ User UserFromJson(const json::OrderedJson& value) {
   return user;
 }
 
-UserResources UserResourcesFromJson(const json::OrderedJson& value) {
-  return UserResources{json::LenientReader(value).ObjectList<User>("resources", UserFromJson)};
+UserResources UserResourcesFromJson(const json::OrderedJson& value, std::string_view text) {
+  return UserResources{
+      json::LenientReader(value, text).ObjectList<User>("resources", UserFromJson)};
 }
 
 }  // namespace zorvit::uaa

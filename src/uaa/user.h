@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/carried_members.h"
@@ -40,8 +41,11 @@ struct User {
   std::vector<std::string> Groups;
   std::vector<std::string> Approval;
   std::vector<Value> Phones;  // phoneNumbers
-  bool Active = false;
-  bool Verified = false;
+  // Whether the account may log in and whether its address is confirmed;
+  // none when not read. A write that leaves either out makes the server set
+  // it to true, so a record read goes back with both, false included.
+  std::optional<bool> Active;
+  std::optional<bool> Verified;
   std::string Origin;
   std::string ZoneID;  // zoneId
   std::string PasswordLastModified;
@@ -55,20 +59,23 @@ struct UserResources {
   std::optional<std::vector<User>> Users;
 };
 
-// The user's JSON: keys in the order above; `id`, `meta` and `name` always,
-// every other key only when its value is not empty.
+// The user's JSON as shown: keys in the order above; `id`, `meta` and `name`
+// always, every other key only when its value is not empty (`active` and
+// `verified` only when true).
 json::OrderedJson ToJson(const User& user);
 json::OrderedJson ToJson(const Meta& meta);
 json::OrderedJson ToJson(const Name& name);
 json::OrderedJson ToJson(const Value& value);
-// The body that writes the user: ToJson's members, each record's (the
-// user's and its nested ones') followed by the members it carries.
+// The body that writes the user: ToJson's members with `active` and
+// `verified` whenever they are set, false too, each record's (the user's and
+// its nested ones') followed by the members it carries.
 json::OrderedJson BodyJson(const User& user);
-// A record's `meta` object, read leniently.
-Meta MetaFromJson(const json::OrderedJson& value);
+// A record's `meta` object, read leniently. `text`, the value's JSON text as
+// received when known, is what the members carried go back as.
+Meta MetaFromJson(const json::OrderedJson& value, std::string_view text = {});
 // Reads leniently: a member of the wrong type leaves its field empty (and is
 // carried, as is every member the record does not model).
-User UserFromJson(const json::OrderedJson& value);
-UserResources UserResourcesFromJson(const json::OrderedJson& value);
+User UserFromJson(const json::OrderedJson& value, std::string_view text = {});
+UserResources UserResourcesFromJson(const json::OrderedJson& value, std::string_view text = {});
 
 }  // namespace zorvit::uaa

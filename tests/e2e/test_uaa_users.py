@@ -154,9 +154,12 @@ class UsersTest(UaaScimTestCase):
                 put = self.server.requests[1]
                 self.assertEqual(put.header("If-Match"), "5")
                 # Groups came as objects and go back as they came, after the
-                # members the record models, with what it does not model.
+                # members the record models, with what it does not model; the
+                # account state goes back as read, false included.
+                modeled = [(k, v) for k, v in {**alice, **changes}.items() if k != "groups"]
+                modeled.insert([k for k, _ in modeled].index("active") + 1, ("verified", False))
                 self.assertEqual(list(json.loads(put.body).items()),
-                                 [(k, v) for k, v in {**alice, **changes}.items() if k != "groups"] +
+                                 modeled +
                                  [("groups", [{"value": "g-1", "display": "uaa.user"}]),
                                   ("approvals", []), ("schemas", ["urn:scim:schemas:core:1.0"])])
 
@@ -173,7 +176,8 @@ class UsersTest(UaaScimTestCase):
             f'{{"id":"{bob["id"]}","meta":{{"version":2,"created":"{CREATED}",'
             f'"lastModified":"{MODIFIED}"}},"userName":"bob",'
             '"name":{"givenName":"Bob","familyName":"Builder","formatted":"Bob B"},'
-            f'"active":true,"origin":"uaa","zoneId":"uaa","passwordLastModified":"{CREATED}",'
+            f'"active":true,"verified":false,"origin":"uaa","zoneId":"uaa",'
+            f'"passwordLastModified":"{CREATED}",'
             '"groups":[{"value":"g-1","display":"uaa.user","type":"DIRECT"}],"approvals":[],'
             '"schemas":["urn:scim:schemas:core:1.0"],"externalId":"cn=bob,ou=people"}'))
 

@@ -90,6 +90,14 @@ std::vector<cli::Flag> PagingFlags() {
   };
 }
 
+zorvit::uaa::ListRange ListRangeOf(const cli::Context& context) {
+  zorvit::uaa::ListRange range;
+  range.start = context.Int("start");
+  range.count = context.Int("count");
+  if (context.IsSet("count") && range.count > 0) range.limit = range.count;
+  return range;
+}
+
 cli::CompletionStep ArgumentThenFlags(std::string argument) {
   return [argument = std::move(argument)](cli::Context& context) {
     if (context.NArg() == 0) {

@@ -16,6 +16,7 @@
 #include "global/global.h"
 #include "json/json.h"
 #include "uaa/scim.h"
+#include "uaa/scim_pages.h"
 #include "uaac/targets.h"
 
 namespace zorvit::commands::uaa {
@@ -77,6 +78,12 @@ json::OrderedJson ListJson(const std::optional<std::vector<Record>>& records) {
 
 // The paging flags of the listings: `start` (0) and `count` (100).
 std::vector<cli::Flag> PagingFlags();
+
+// The records a listing shows, from its paging flags: every record from
+// `start`, asked for 100 a page; with `count` given, at most that many, over
+// as many pages as the server needs to send them (0 or less: every record,
+// in pages of the server's own size).
+zorvit::uaa::ListRange ListRangeOf(const cli::Context& context);
 
 // Completion of a command whose one argument cannot be guessed: until it is
 // typed, the hint "Enter: ARGUMENT" and "_" (so the shell completes nothing);

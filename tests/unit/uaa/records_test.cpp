@@ -100,8 +100,8 @@ TEST(UserRecordTest, ReadsLeniently) {
   EXPECT_EQ(user.Emails[0].Value, "");
   EXPECT_EQ(user.Emails[1].Value, "c@x");
   EXPECT_TRUE(user.Phones.empty());
-  EXPECT_FALSE(user.Active);
-  EXPECT_TRUE(user.Verified);
+  EXPECT_EQ(user.Active, std::nullopt);
+  EXPECT_EQ(user.Verified, true);
   EXPECT_EQ(json::Encode(ToJson(user)),
             R"({"id":"id1","meta":{},"userName":"bob","name":{"familyName":"S"},)"
             R"("emails":[{},{"value":"c@x"}],"groups":["",""],"verified":true})");
@@ -124,7 +124,8 @@ TEST(CarriedMembersTest, ClientGoesBackWithWhatItDoesNotModel) {
        R"({"client_id":"app","name":"App","scope":["openid"],"lastModified":17,)"
        R"("autoapprove":true,"allowedproviders":["uaa","ldap"],"x":{"k":null},)"
        R"("redirect_uri":["a",2]})"},
-      // A field read with another type gives way once it is changed.
+      // A field read with another type gives way once it is changed; a list
+      // that only grew keeps what it read as it came.
       {"changed",
        [](Client& c) {
          c.Scopes.push_back("a.read");
@@ -132,7 +133,7 @@ TEST(CarriedMembersTest, ClientGoesBackWithWhatItDoesNotModel) {
          c.RedirectURI.push_back("b");
        },
        R"({"client_id":"app","name":"App","scope":["openid","a.read"],"autoapprove":["openid"],)"
-       R"("redirect_uri":["a","","b"],"lastModified":17,"allowedproviders":["uaa","ldap"],)"
+       R"("redirect_uri":["a",2,"b"],"lastModified":17,"allowedproviders":["uaa","ldap"],)"
        R"("x":{"k":null}})"},
   };
   for (const Case& c : cases) {
@@ -182,12 +183,120 @@ TEST(CarriedMembersTest, OnlyModeledMembersOfTheirTypesGoBackAsTheyWereWritten) 
   }
   const char* users[] = {
       R"({"id":"u1","meta":{"version":2},"userName":"bob","name":{},"emails":[{"value":"b@x"}],)"
-      R"("groups":[],"active":false,"verified":true,"phoneNumbers":[{"value":"1","primary":false}]})",
+      R"("groups":[],"active":true,"verified":true,"phoneNumbers":[{"value":"1","primary":false}]})",
       R"({"userName":"bob","PASSWORD":"pw"})",
   };
   for (const char* text : users) {
     User user = UserFromJson(Ordered(text));
     EXPECT_EQ(json::Encode(BodyJson(user)), json::Encode(ToJson(user))) << text;
+  }
+}
+
+// The server takes a state left out of a write for true: a deactivated or
+// unverified account must go back saying so, while a new account sends none.
+TEST(UserRecordTest, AccountStatesGoBackAsReadFalseIncluded) {
+  struct Case {
+    const char* read;
+    const char* body;   // the states in the body, in order
+    const char* shown;  // the states shown
+  } cases[] = {
+      {R"("active":false,"verified":false)", R"("active":false,"verified":false)", ""},
+      {R"("active":false,"verified":true)", R"("active":false,"verified":true)",
+       R"("verified":true)"},
+      {R"("active":true,"verified":false)", R"("active":true,"verified":false)",
+       R"("active":true)"},
+      {R"("active":true,"verified":true)", R"("active":true,"verified":true)",
+       R"("active":true,"verified":true)"},
+      // Not read: nothing to send back. Read with another type: sent as read.
+      {R"("verified":false)", R"("verified":false)", ""},
+      {R"("active":"false","verified":0)", R"("active":"false","verified":0)", ""},
+  };
+  for (const Case& c : cases) {
+    User user = UserFromJson(*json::ParseOrdered(std::string(R"({"id":"u1",)") + c.read + "}"));
+    user.Name.GivenName = "Al";  // an update
+    EXPECT_EQ(json::Encode(BodyJson(user)),
+              std::string(R"({"id":"u1","meta":{},"name":{"givenName":"Al"},)") + c.body + "}")
+        << c.read;
+    EXPECT_EQ(json::Encode(ToJson(user)),
+              std::string(R"({"id":"u1","meta":{},"name":{"givenName":"Al"})") +
+                  (*c.shown ? std::string(",") + c.shown : std::string()) + "}")
+        << c.read;
+  }
+  EXPECT_EQ(json::Encode(BodyJson(User{})), R"({"id":"","meta":{},"name":{}})");
+}
+
+// What zorvit does not read as its own goes back as its text came, even
+// where no parsed value could hold it; blanks between tokens are dropped.
+TEST(CarriedMembersTest, CarriedMembersGoBackAsTheirTextCame) {
+  struct Case {
+    const char* member;  // as received
+    const char* sent;
+  } cases[] = {
+      {R"("x": 1e400)", R"("x":1e400)"},
+      {R"("x": -1E+400)", R"("x":-1E+400)"},
+      {R"("x": 123456789012345678901234567890)", R"("x":123456789012345678901234567890)"},
+      {R"("x": 18446744073709551616)", R"("x":18446744073709551616)"},
+      {R"("x": 1.0)", R"("x":1.0)"},
+      {R"("x": 0.10000000000000000000001)", R"("x":0.10000000000000000000001)"},
+      {R"("x": "\ud800 lone")", R"("x":"\ud800 lone")"},
+      {R"("x": "a\/b \u0041 <&> ")", R"("x":"a\/b \u0041 <&> ")"},
+      {R"("x": { "deep": [ 1e400, "\udc00" ] , "k" : null })",
+       R"("x":{"deep":[1e400,"\udc00"],"k":null})"},
+      // Modeled members of another type stand in for their field as read.
+      {R"("access_token_validity": 123456789012345678901234567890)",
+       R"("access_token_validity":123456789012345678901234567890)"},
+      {R"("refresh_token_validity": 1e400)", R"("refresh_token_validity":1e400)"},
+      // A name written twice holds the value read last.
+      {R"("x": 1e400, "\u0078": 2e400)", R"("x":2e400)"},
+  };
+  for (const Case& c : cases) {
+    std::string text = std::string(R"({"client_id": "app", )") + c.member + "}";
+    Client client = ClientFromJson(*json::ParseOrdered(text), text);
+    EXPECT_EQ(json::Encode(BodyJson(client)), std::string(R"({"client_id":"app",)") + c.sent + "}")
+        << c.member;
+  }
+  // Nested records carry theirs the same way, in a user's update.
+  std::string text =
+      R"({"id": "u1", "meta": {"version": 1, "x": 1e400}, "name": {"givenName": "A", )"
+      R"("honorificPrefix": "\ud800"}, "emails": [{"value": "a@x", "n": 1E999}], "big": 1e400})";
+  User user = UserFromJson(*json::ParseOrdered(text), text);
+  user.Name.FamilyName = "B";
+  EXPECT_EQ(json::Encode(BodyJson(user)),
+            R"({"id":"u1","meta":{"version":1,"x":1e400},)"
+            R"("name":{"givenName":"A","familyName":"B","honorificPrefix":"\ud800"},)"
+            R"("emails":[{"value":"a@x","n":1E999}],"big":1e400})");
+}
+
+// A list that only grew at its end keeps the elements it read as they came;
+// one changed otherwise is sent as it now stands.
+TEST(CarriedMembersTest, AListThatOnlyGrewKeepsItsElementsAsRead) {
+  std::string text =
+      R"({"client_id":"app","authorities":["uaa.none", 5, null, {"k": 1e400}],"scope":[true]})";
+  struct Case {
+    const char* what;
+    void (*change)(Client&);
+    std::string body;
+  } cases[] = {
+      {"grown",
+       [](Client& c) {
+         c.Authorities.push_back("zones.read");
+         c.Scopes.push_back("openid");
+       },
+       R"({"client_id":"app","scope":[true,"openid"],)"
+       R"("authorities":["uaa.none",5,null,{"k":1e400},"zones.read"]})"},
+      {"replaced", [](Client& c) { c.Authorities = {"a"}; },
+       R"({"client_id":"app","authorities":["a"],"scope":[true]})"},
+      {"changed inside",
+       [](Client& c) {
+         c.Authorities[1] = "b";
+         c.Authorities.push_back("c");
+       },
+       R"({"client_id":"app","authorities":["uaa.none","b","","","c"],"scope":[true]})"},
+  };
+  for (const Case& c : cases) {
+    Client client = ClientFromJson(*json::ParseOrdered(text), text);
+    c.change(client);
+    EXPECT_EQ(json::Encode(BodyJson(client)), c.body) << c.what;
   }
 }
 

@@ -5,7 +5,7 @@
 
 namespace zorvit::commands::uaa::client {
 
-// The command record "clients": one page of registrations as JSON.
+// The command record "clients": the registrations as one JSON array, read over every page.
 cli::Command ClientsCommand();
 
 }  // namespace zorvit::commands::uaa::client

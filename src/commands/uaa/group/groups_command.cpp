@@ -8,10 +8,9 @@ namespace zorvit::commands::uaa::group {
 namespace {
 
 cli::StepResult ListGroups(cli::Context& context) {
-  std::int64_t start = context.Int("start");
-  std::int64_t count = context.Int("count");
+  zorvit::uaa::ListRange range = ListRangeOf(context);
   ScimSession session = OpenScim();
-  SayJson(ListJson(ValueOrFail(zorvit::uaa::GetGroups(*session.scim, start, count))));
+  SayJson(ListJson(ValueOrFail(zorvit::uaa::ListGroups(*session.scim, range))));
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 
 namespace zorvit::commands::uaa::group {
 
-// The command record "groups": one page of groups as JSON.
+// The command record "groups": the groups as one JSON array, read over every page.
 cli::Command GroupsCommand();
 
 }  // namespace zorvit::commands::uaa::group

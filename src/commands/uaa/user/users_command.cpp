@@ -7,10 +7,9 @@ namespace zorvit::commands::uaa::user {
 namespace {
 
 cli::StepResult ListUsers(cli::Context& context) {
-  std::int64_t start = context.Int("start");
-  std::int64_t count = context.Int("count");
+  zorvit::uaa::ListRange range = ListRangeOf(context);
   ScimSession session = OpenScim();
-  SayJson(ListJson(ValueOrFail(session.scim->GetUsers(start, count))));
+  SayJson(ListJson(ValueOrFail(zorvit::uaa::ListUsers(*session.scim, range))));
   return std::nullopt;
 }
 

@@ -5,7 +5,7 @@
 
 namespace zorvit::commands::uaa::user {
 
-// The command record "users": one page of accounts as JSON.
+// The command record "users": the accounts as one JSON array, read over every page.
 cli::Command UsersCommand();
 
 }  // namespace zorvit::commands::uaa::user

@@ -135,6 +135,20 @@ TEST_F(StepsTest, AnExistingClientKeepsItsRecordAndGetsEveryAdditionAgain) {
   EXPECT_EQ(ui().Output(), "\nUpdating client my-client on Zorvit UAA instance my-uaa\nOK\n");
 }
 
+// What the stored client holds that no text reads as goes back as it came,
+// never as an empty authority or scope.
+TEST_F(StepsTest, AnExistingClientsElementsOfOtherTypesGoBackAsRead) {
+  std::string text = R"({"client_id":"my-client","scope":["openid",{"s":1}],)"
+                     R"("authorities":["x", 7, null, ["y"]],"lastModified":1e400})";
+  lib::Client existing = lib::ClientFromJson(*json::ParseOrdered(text), text);
+
+  CreateOrUpdateClient(Client(existing, "not-sent"), kUaaItem, {"s"}, {"a", "b"});
+  ASSERT_EQ(server().clientsWritten.size(), 1u);
+  EXPECT_EQ(json::Encode(lib::BodyJson(server().clientsWritten[0])),
+            R"({"client_id":"my-client","scope":["openid",{"s":1},"s"],)"
+            R"("authorities":["x",7,null,["y"],"a","b"],"lastModified":1e400})");
+}
+
 TEST_F(StepsTest, AClientTheServerRefusesFailsWithItsErrorUnchanged) {
   server().writeError = "Invalid status response: 409. Client already exists: my-client";
   EXPECT_FALSE(Runs([&] { CreateOrUpdateClient(Client(std::nullopt, "s"), kUaaItem, {}, {}); }));
