@@ -51,6 +51,12 @@ bool readTextList(Scanner& in, std::vector<std::string>& field, bool& bad) {
   return in.ReadArray([&] { return readText(in, field.emplace_back(), bad); });
 }
 
+// `exp`, recording whether the token has one (null counts as none).
+bool expiry(Scanner& in, TokenClaims& claims, bool& bad) {
+  claims.HasExpiry = in.Peek() == Scanner::Kind::kNumber;
+  return readInteger(in, claims.ExpiresAt, bad);
+}
+
 using Read = bool (*)(Scanner&, TokenClaims&, bool&);
 
 struct Slot {
@@ -83,7 +89,7 @@ constexpr Slot kSlots[] = {
     {"email", &text<&TokenClaims::Email>},
     {"auth_time", &integer<&TokenClaims::AuthTime>},
     {"iat", &integer<&TokenClaims::IssuedAt>},
-    {"exp", &integer<&TokenClaims::ExpiresAt>},
+    {"exp", &expiry},
     {"iss", &text<&TokenClaims::Issuer>},
     {"zid", &text<&TokenClaims::ZoneID>},
     {"aud", &textList<&TokenClaims::Audience>},

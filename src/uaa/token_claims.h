@@ -26,6 +26,9 @@ struct TokenClaims {
   std::int64_t AuthTime = 0;  // seconds since 1970-01-01 UTC, as the three below
   std::int64_t IssuedAt = 0;
   std::int64_t ExpiresAt = 0;
+  // Whether the token has an `exp` at all: one of 0 or below is a time long
+  // past, while a token without one has no expiry that can be read.
+  bool HasExpiry = false;
   std::string Issuer;
   std::string ZoneID;
   std::vector<std::string> Audience;

@@ -28,14 +28,15 @@ std::int64_t Now() {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-std::optional<std::int64_t> ExpiresAt(const Context& context) {
-  auto claims = uaa::TokenClaimsFactory->New(context.Access);
-  if (!claims || claims->ExpiresAt <= 0) return std::nullopt;
+std::optional<std::int64_t> ExpiresAt(const std::string& accessToken) {
+  auto claims = uaa::TokenClaimsFactory->New(accessToken);
+  if (!claims || !claims->HasExpiry) return std::nullopt;
   return claims->ExpiresAt;
 }
 
 bool HasExpired(std::optional<std::int64_t> expiresAt, std::int64_t now) {
-  return expiresAt && *expiresAt - kExpiryMargin <= now;
+  // The margin goes on `now`: an `exp` near the lowest 64-bit value has no room below it.
+  return expiresAt && *expiresAt <= now + kExpiryMargin;
 }
 
 std::string FormatUTC(std::int64_t seconds) {
@@ -48,7 +49,10 @@ std::string FormatUTC(std::int64_t seconds) {
 }
 
 std::string FromNow(std::int64_t when, std::int64_t now) {
-  std::int64_t left = when > now ? when - now : now - when;
+  // Unsigned, so that any two 64-bit times are apart by a number that fits.
+  std::uint64_t left = when > now
+                           ? static_cast<std::uint64_t>(when) - static_cast<std::uint64_t>(now)
+                           : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(when);
   std::string span;
   if (left < 60) {
     span = base::Sprintf("%ds", left);
@@ -63,14 +67,17 @@ std::string FromNow(std::int64_t when, std::int64_t now) {
 }
 
 std::string ExpiredLogInText(const std::string& instanceName, const Context& context,
-                             std::int64_t expiredAt, const std::string& renewalError) {
+                             std::int64_t expiresAt, std::int64_t now,
+                             const std::string& renewalError) {
   using terminal::EntityNameColor;
   bool user = !context.UserName.empty();
-  std::string text =
-      base::Sprintf("The log-in of %s %s to %s expired at %s", user ? "user" : "client",
-                    EntityNameColor(user ? context.UserName : context.ClientID),
-                    EntityNameColor(instanceName), FormatUTC(expiredAt));
+  std::string text = base::Sprintf("The log-in of %s %s to %s %s at %s", user ? "user" : "client",
+                                   EntityNameColor(user ? context.UserName : context.ClientID),
+                                   EntityNameColor(instanceName),
+                                   expiresAt <= now ? "expired" : "expires", FormatUTC(expiresAt));
   if (!renewalError.empty()) text += " and could not be renewed: " + renewalError;
+  // A server's reason may end a sentence of its own ("Invalid response content.").
+  if (base::EndsWith(text, ".")) text.pop_back();
   std::vector<std::string> words = {global::kName, "uaa", "login", ShellWord(instanceName),
                                     ShellWord(context.ClientID)};
   if (user) words.push_back(ShellWord(context.UserName));

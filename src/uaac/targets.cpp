@@ -7,10 +7,10 @@
 #include "base/files.h"
 #include "global/global.h"
 #include "uaa/token_claims.h"
-#include "uaa/token_issuer.h"
 #include "uaac/current.h"
 #include "uaac/expiry.h"
 #include "uaac/instance.h"
+#include "uaac/renewal.h"
 #include "uaac/rows.h"
 #include "uaac/targets_file.h"
 #include "uaac/targets_printer.h"
@@ -29,19 +29,20 @@ class targets : public TargetsInterface {
  public:
   CurrentTarget GetCurrent() override {
     CurrentTarget current = GetCurrentAsStored();
-    std::optional<std::int64_t> expiresAt = ExpiresAt(current.context);
-    if (!HasExpired(expiresAt, Now())) return current;
+    std::optional<std::int64_t> expiresAt = ExpiresAt(current.context.Access);
+    std::int64_t now = Now();
+    if (!HasExpired(expiresAt, now)) return current;
     std::string renewalError;
     if (!current.context.Refresh.empty()) {
-      base::Result<uaa::TokenResponse> renewed = renew(current.target, current.context);
+      base::Result<uaa::TokenResponse> renewed = Renew(current.target, current.context, now);
       if (renewed) {
         current.context = storeRenewal(*renewed);
         return current;
       }
       renewalError = renewed.error();
     }
-    global::UI->Failed(
-        "%s", ExpiredLogInText(current.instance.Name, current.context, *expiresAt, renewalError));
+    global::UI->Failed("%s", ExpiredLogInText(current.instance.Name, current.context, *expiresAt,
+                                              now, renewalError));
   }
 
   CurrentTarget GetCurrentAsStored() override {
@@ -77,7 +78,7 @@ class targets : public TargetsInterface {
     for (auto& [key, each] : target->Contexts) each.Current = false;
     auto found = target->Contexts.find(context);
     if (found == target->Contexts.end()) return false;
-    if (HasExpired(ExpiresAt(found->second), Now())) return false;
+    if (HasExpired(ExpiresAt(found->second.Access), Now())) return false;
     found->second.Current = true;
     save();
     return true;
@@ -125,15 +126,6 @@ class targets : public TargetsInterface {
       if (found == nullptr && target.TargetURL == url) found = &target;
     }
     return found;
-  }
-
-  // A new token for `context` by the refresh-token grant: the context's client
-  // with an empty secret, and the target's TLS settings.
-  static base::Result<uaa::TokenResponse> renew(const Target& target, const Context& context) {
-    auto issuer = uaa::TokenIssuerFactory->New(target.TargetURL, context.ClientID, "",
-                                               target.SkipSsl, target.CaCertFilePath);
-    if (!issuer) return base::Error{issuer.error()};
-    return (*issuer)->RefreshTokenGrant(context.Refresh);
   }
 
   // Puts the renewed tokens in the current context, as a log-in would, and

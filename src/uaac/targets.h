@@ -65,7 +65,8 @@ class TargetsInterface {
   // with the context's refresh token and the new tokens saved. Fails the
   // command (UI Failed) when there is no current target or context, the
   // instance cannot be fetched, or the token has expired and cannot be renewed
-  // (saying when it expired and how to log in again); nothing is sent then.
+  // (saying when it expires and how to log in again); nothing is sent then,
+  // and a renewal that brings no usable token leaves the file as it was.
   virtual CurrentTarget GetCurrent() = 0;
   // The same as stored, expired or not, for showing it; fails as GetCurrent
   // does when there is nothing current.

@@ -67,9 +67,9 @@ class ExpiryTest(TokenTestCase):
 
     def test_an_expired_client_login_sends_nothing_and_says_how_to_log_in_again(self):
         # Expired, or expiring within the half minute a request may take.
-        for lifetime in (-600, 10):
+        for lifetime, verb in ((-600, "expired"), (10, "expires")):
             token = self.admin_login(lifetime)
-            expired = (f"The log-in of client admin to uaa-one expired at "
+            expired = (f"The log-in of client admin to uaa-one {verb} at "
                        f"{utc(self.server.tokens[token]['exp'])}. "
                        "Log in again: zorvit uaa login uaa-one admin\n")
             for command in (("uaa", "clients"), ("uaa", "user", "get", "bob"),

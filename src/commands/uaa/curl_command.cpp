@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "commands/uaa/scim_steps.h"
 #include "commands/uaa/subcommands.h"
 #include "global/global.h"
+#include "terminal/writer.h"
 #include "uaa/api_client.h"
 #include "uaac/targets.h"
 
@@ -22,20 +25,26 @@ cli::StepResult OnePath(cli::Context& context) {
   return std::nullopt;
 }
 
+constexpr std::string_view kTokenCharacters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-.^_`|~";
+
+// Methods and header names are HTTP tokens: one or more of kTokenCharacters.
+bool IsToken(std::string_view text) {
+  return !text.empty() && text.find_first_not_of(kTokenCharacters) == std::string_view::npos;
+}
+
 // A method is one HTTP token: anything else would break the request line.
 std::string Method(const cli::Context& context) {
   std::string method = context.String("request");
   if (method.empty()) return context.IsSet("data") ? "POST" : "GET";
-  static constexpr std::string_view kTokenCharacters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'*+-.^_`|~";
-  if (method.find_first_not_of(kTokenCharacters) != std::string::npos) {
-    global::UI->Failed("Invalid method %q", method);
-  }
+  if (!IsToken(method)) global::UI->Failed("Invalid method %q", method);
   return method;
 }
 
 // The -H values as (name, value), then Accept and, with a body, Content-Type
-// for JSON unless given.
+// for JSON unless given. A name that is not a token (a space before the colon
+// included) or a value with a line break is refused here, before a token
+// renewal could send anything; the value is not quoted, as it may be a secret.
 lib::Headers Headers(const cli::Context& context, bool withBody) {
   lib::Headers headers;
   for (const std::string& given : context.Strings("header")) {
@@ -43,8 +52,18 @@ lib::Headers Headers(const cli::Context& context, bool withBody) {
     if (colon == std::string::npos || colon == 0) {
       global::UI->Failed("Invalid header %q: NAME: VALUE expected", given);
     }
-    headers.emplace_back(base::TrimSpace(given.substr(0, colon)),
-                         base::TrimSpace(given.substr(colon + 1)));
+    std::string name = given.substr(0, colon);
+    if (!IsToken(name)) {
+      global::UI->Failed(
+          "Invalid header name %q: a name is letters, digits and %s only, with no space before "
+          "the colon",
+          name, "!#$%&'*+-.^_`|~");
+    }
+    std::string value = base::TrimSpace(given.substr(colon + 1));
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      global::UI->Failed("Invalid header %q: its value holds a line break", name);
+    }
+    headers.emplace_back(std::move(name), std::move(value));
   }
   auto given = [&headers](std::string_view name) {
     for (const auto& header : headers) {
@@ -86,6 +105,12 @@ cli::StepResult Curl(cli::Context& context) {
     out.Write("\n");
   }
   out.Write(response.body);
+  // A terminal's prompt would go on the body's last line; a pipe or a file gets
+  // the bytes as they came.
+  if (!response.body.empty() && response.body.back() != '\n' && &out == &terminal::Stdout() &&
+      ::isatty(STDOUT_FILENO) == 1) {
+    out.Write("\n");
+  }
   if (response.bodyError) return cli::ExitError{*response.bodyError, 1};
   if (response.status >= 400) return cli::ExitError{response.statusLine, 1};
   return std::nullopt;

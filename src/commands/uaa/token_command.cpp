@@ -39,6 +39,16 @@ void PrintRawToken() {
   global::UI->Say(current.context.Type + " " + current.context.Access);
 }
 
+// How far the expiry is from now. A token still valid but inside the margin
+// is one that commands do not send as it is: they renew it first, or refuse
+// it when the log-in has no refresh token.
+std::string ExpiryNote(std::int64_t expiresAt, std::int64_t now, const uaac::Context& context) {
+  std::string note = uaac::FromNow(expiresAt, now);
+  if (expiresAt <= now || !uaac::HasExpired(expiresAt, now)) return note;
+  return note + (context.Refresh.empty() ? ", too soon to be sent: commands refuse it"
+                                         : ", too soon to be sent: commands renew it first");
+}
+
 // The current context's token described from its claims; the token itself is
 // never shown.
 void DescribeToken() {
@@ -59,9 +69,9 @@ void DescribeToken() {
     std::int64_t now = uaac::Now();
     add("Scopes:", base::Join(claims->Scopes, ", "));
     if (claims->IssuedAt > 0) add("Issued at:", uaac::FormatUTC(claims->IssuedAt));
-    if (claims->ExpiresAt > 0) {
-      add("Expires at:",
-          uaac::FormatUTC(claims->ExpiresAt) + " (" + uaac::FromNow(claims->ExpiresAt, now) + ")");
+    if (claims->HasExpiry) {
+      add("Expires at:", uaac::FormatUTC(claims->ExpiresAt) + " (" +
+                             ExpiryNote(claims->ExpiresAt, now, current.context) + ")");
     }
     add("Issuer:", claims->Issuer);
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "base/base64.h"
 
@@ -32,6 +34,7 @@ TEST(TokenClaimsTest, DecodesEveryClaim) {
   EXPECT_EQ(claims->AuthTime, 10);
   EXPECT_EQ(claims->IssuedAt, 11);
   EXPECT_EQ(claims->ExpiresAt, 12);
+  EXPECT_TRUE(claims->HasExpiry);
   EXPECT_EQ(claims->Issuer, "https://uaa/oauth/token");
   EXPECT_EQ(claims->ZoneID, "uaa");
   EXPECT_EQ(claims->Audience, (std::vector<std::string>{"cf", "openid"}));
@@ -45,8 +48,33 @@ TEST(TokenClaimsTest, NamesMatchWithoutRegardToCaseAndNullsAreAbsent) {
   EXPECT_EQ(claims->UserName, "bob");
   EXPECT_EQ(claims->ClientID, "cf");
   EXPECT_EQ(claims->ExpiresAt, 0);
+  EXPECT_FALSE(claims->HasExpiry);
   EXPECT_TRUE(claims->Scopes.empty());
   EXPECT_EQ(claims->Audience, (std::vector<std::string>{"a", ""}));
+}
+
+TEST(TokenClaimsTest, AnExpOfZeroOrBelowIsAnExpiryLikeAnyOther) {
+  struct Case {
+    std::string body;
+    bool hasExpiry;
+    std::int64_t exp;
+  } cases[] = {
+      {R"({"exp":0})", true, 0},
+      {R"({"exp":-5})", true, -5},
+      {R"({"exp":-9223372036854775808})", true, INT64_MIN},
+      {R"({"exp":1797429791})", true, 1797429791},
+      {R"({"jti":"j"})", false, 0},
+      {R"({"exp":null})", false, 0},
+      // The member a look-up by name picks decides.
+      {R"({"exp":null,"EXP":7})", false, 0},
+  };
+  for (const Case& c : cases) {
+    auto claims = TokenClaimsFactory->New(Token(c.body));
+    ASSERT_TRUE(claims.ok()) << c.body << ": " << claims.error();
+    EXPECT_EQ(std::make_pair(claims->HasExpiry, claims->ExpiresAt),
+              std::make_pair(c.hasExpiry, c.exp))
+        << c.body;
+  }
 }
 
 TEST(TokenClaimsTest, SegmentPadding) {

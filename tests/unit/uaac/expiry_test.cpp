@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ TEST(ExpiryTest, TimesAreShownInUTCAndRelativeToNow) {
   };
   const std::int64_t now = 1797429791;
   for (const Case& c : cases) EXPECT_EQ(FromNow(now + c.offset, now), c.shown) << c.offset;
+  // Times a token may claim however far they lie.
+  EXPECT_EQ(FromNow(0, now), "expired 20803d 14h ago");
+  EXPECT_EQ(FromNow(INT64_MIN, now), "expired 106751991188104d 5h ago");
+  EXPECT_EQ(FormatUTC(0), "1970-01-01 00:00:00 UTC");
 }
 
 TEST(ExpiryTest, ATokenCountsAsExpiredFromHalfAMinuteBeforeItsExp) {
@@ -44,17 +49,26 @@ TEST(ExpiryTest, ATokenCountsAsExpiredFromHalfAMinuteBeforeItsExp) {
   EXPECT_TRUE(HasExpired(now + kExpiryMargin, now));
   EXPECT_FALSE(HasExpired(now + kExpiryMargin + 1, now));
   EXPECT_FALSE(HasExpired(std::nullopt, now));
+  // An exp of 0 or below is long past, not "no expiry".
+  EXPECT_TRUE(HasExpired(0, now));
+  EXPECT_TRUE(HasExpired(INT64_MIN, now));
+  EXPECT_FALSE(HasExpired(INT64_MAX, now));
 }
 
-TEST(ExpiryTest, TheExpiryIsKnownOnlyFromReadableClaimsWithAnExp) {
-  Context context;
-  context.Access = Token(R"({"client_id":"admin","exp":1797429791})");
-  EXPECT_EQ(ExpiresAt(context), 1797429791);
-  for (std::string access :
-       {Token(R"({"client_id":"admin"})"), std::string("opaque"), Token(R"({"exp":"soon"})")}) {
-    context.Access = access;
-    EXPECT_EQ(ExpiresAt(context), std::nullopt) << access;
-  }
+TEST(ExpiryTest, TheExpiryIsKnownFromReadableClaimsWithAnExpOfAnyValue) {
+  struct Case {
+    std::string access;
+    std::optional<std::int64_t> exp;
+  } cases[] = {
+      {Token(R"({"client_id":"admin","exp":1797429791})"), 1797429791},
+      {Token(R"({"exp":0})"), 0},
+      {Token(R"({"exp":-1})"), -1},
+      {Token(R"({"client_id":"admin"})"), std::nullopt},
+      {Token(R"({"exp":null})"), std::nullopt},
+      {Token(R"({"exp":"soon"})"), std::nullopt},
+      {"opaque", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpiresAt(c.access), c.exp) << c.access;
 }
 
 TEST(ExpiryTest, TheMessageNamesTheLogInAndTheCommandThatRenewsIt) {
@@ -63,14 +77,20 @@ TEST(ExpiryTest, TheMessageNamesTheLogInAndTheCommandThatRenewsIt) {
   Context user;
   user.ClientID = "cf";
   user.UserName = "o'neil@example.com";
-  EXPECT_EQ(ExpiredLogInText("my-uaa", client, 1797429791, ""),
+  const std::int64_t exp = 1797429791;
+  EXPECT_EQ(ExpiredLogInText("my-uaa", client, exp, exp, ""),
             "The log-in of client admin to my-uaa expired at 2026-12-16 14:03:11 UTC. "
             "Log in again: zorvit uaa login my-uaa admin");
   // Words a shell would split or interpret are quoted, so the command pastes as it is.
-  EXPECT_EQ(ExpiredLogInText("my uaa", user, 1797429791, "Invalid status response: 401"),
+  EXPECT_EQ(ExpiredLogInText("my uaa", user, exp, exp + 600, "Invalid status response: 401"),
             "The log-in of user o'neil@example.com to my uaa expired at 2026-12-16 14:03:11 UTC "
             "and could not be renewed: Invalid status response: 401. "
             "Log in again: zorvit uaa login 'my uaa' cf 'o'\\''neil@example.com'");
+  // Inside the margin the expiry is still ahead; a reason's own full stop is not doubled.
+  EXPECT_EQ(ExpiredLogInText("my-uaa", client, exp, exp - 1, "Invalid response content."),
+            "The log-in of client admin to my-uaa expires at 2026-12-16 14:03:11 UTC "
+            "and could not be renewed: Invalid response content. "
+            "Log in again: zorvit uaa login my-uaa admin");
 }
 
 // Issuers that answer the refresh-token grant with `answer`, recording each.
@@ -201,7 +221,7 @@ TEST_F(RenewalTest, AnExpiredTokenThatCannotBeRenewedFailsBeforeAnythingIsSent) 
     issuers_->made.clear();
     loginBob(-600, c.refresh);
     std::string before = *fileText();
-    std::int64_t exp = *ExpiresAt(savedBob());
+    std::int64_t exp = *ExpiresAt(savedBob().Access);
     if (c.refused) issuers_->answer = base::Error{*c.refused};
 
     EXPECT_THROW(store_->GetCurrent(), base::QuietExit);
@@ -213,6 +233,65 @@ TEST_F(RenewalTest, AnExpiredTokenThatCannotBeRenewedFailsBeforeAnythingIsSent) 
     // Shown as stored all the same.
     EXPECT_EQ(store_->GetCurrentAsStored().context.Refresh, c.refresh);
   }
+}
+
+TEST_F(RenewalTest, ARenewalWithoutAUsableTokenIsRefusedAndTheLogInKept) {
+  const std::int64_t soon = Now() + 10;
+  const std::int64_t past = Now() - 60;
+  struct Case {
+    uaa::TokenResponse answer;
+    std::string why;
+  } cases[] = {
+      {{"bearer", "", "refresh-2"}, "the answer holds no access token"},
+      {{"", bobToken(3600, "refresh-2", "j-2").Access, "refresh-2"},
+       "the answer holds no token type"},
+      {{"bearer", Token(base::Sprintf(R"({"user_name":"bob","exp":%d})", past)), "refresh-2"},
+       "the new token expired at " + FormatUTC(past)},
+      {{"bearer", Token(R"({"user_name":"bob","exp":0})"), "refresh-2"},
+       "the new token expired at 1970-01-01 00:00:00 UTC"},
+      {{"bearer", Token(base::Sprintf(R"({"user_name":"bob","exp":%d})", soon)), "refresh-2"},
+       "the new token expires at " + FormatUTC(soon) + ", too soon to be sent"},
+  };
+  for (const Case& c : cases) {
+    ui_->failures.clear();
+    issuers_->made.clear();
+    loginBob(-600);
+    std::string before = *fileText();
+    std::int64_t exp = *ExpiresAt(savedBob().Access);
+    issuers_->answer = c.answer;
+
+    EXPECT_THROW(store_->GetCurrent(), base::QuietExit);
+    EXPECT_THAT(ui_->failures, ElementsAre("The log-in of user bob to uaa-one expired at " +
+                                           FormatUTC(exp) + " and could not be renewed: " + c.why +
+                                           ". Log in again: zorvit uaa login uaa-one cf bob"));
+    EXPECT_EQ(*fileText(), before);
+
+    // The refresh token kept serves the next renewal.
+    issuers_->made.clear();
+    issuers_->answer = bobToken(3600, "refresh-2", "j-2");
+    EXPECT_EQ(store_->GetCurrent().context.ID, "j-2");
+    EXPECT_THAT(issuers_->made,
+                ElementsAre(kUaa + " cf secret= skip=true ca=/ca.pem refresh=refresh-1"));
+  }
+}
+
+TEST_F(RenewalTest, ALogInInsideTheMarginSaysItExpiresRatherThanExpired) {
+  loginBob(10, "");
+  std::int64_t exp = *ExpiresAt(savedBob().Access);
+  EXPECT_THROW(store_->GetCurrent(), base::QuietExit);
+  EXPECT_THAT(ui_->failures,
+              ElementsAre("The log-in of user bob to uaa-one expires at " + FormatUTC(exp) +
+                          ". Log in again: zorvit uaa login uaa-one cf bob"));
+}
+
+TEST_F(RenewalTest, AnExpOfZeroIsLongPastNotNoExpiry) {
+  store_->SetCurrent(kUaa, kInstance, false, "",
+                     {"bearer", Token(R"({"client_id":"admin","exp":0})"), ""});
+  EXPECT_THROW(store_->GetCurrent(), base::QuietExit);
+  EXPECT_THAT(ui_->failures,
+              ElementsAre("The log-in of client admin to uaa-one expired at 1970-01-01 00:00:00 "
+                          "UTC. Log in again: zorvit uaa login uaa-one admin"));
+  EXPECT_FALSE(store_->LookupAndSetCurrent(kUaa, "admin"));
 }
 
 TEST_F(RenewalTest, AnExpiredContextIsNotSelectedForReuse) {
