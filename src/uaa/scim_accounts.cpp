@@ -26,6 +26,9 @@ base::Status ChangeUserPassword(Scim& scim, const std::string& userID,
 
 base::Status SetUserActive(Scim& scim, const User& user, bool active) {
   json::OrderedJson body = {{"active", active}};
+  // The server takes a state a patch leaves out for true: the verified state
+  // goes back as read.
+  if (user.Verified) body["verified"] = *user.Verified;
   return scim
       .Request("PATCH", UserPath(user.ID), body, {{"If-Match", std::to_string(user.Meta.Version)}})
       .error;

@@ -18,8 +18,9 @@ base::Status ChangeClientSecret(Scim& scim, const std::string& clientID, const s
 // PUT /Users/ID/password with {"password":PASSWORD} (the user's `id`).
 base::Status ChangeUserPassword(Scim& scim, const std::string& userID, const std::string& password);
 
-// PATCH /Users/ID with {"active":true|false} and If-Match set to the
-// version read, so that the server refuses it if the account changed since.
+// PATCH /Users/ID with {"active":true|false} (and "verified" as read, which
+// the server would otherwise set to true) and If-Match set to the version
+// read, so that the server refuses it if the account changed since.
 base::Status SetUserActive(Scim& scim, const User& user, bool active);
 
 // PATCH /Users/ID/status with {"locked":false}: the server locks an account

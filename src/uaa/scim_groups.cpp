@@ -1,5 +1,7 @@
 #include "uaa/scim_groups.h"
 
+#include <string_view>
+
 #include "base/url_encoding.h"
 
 namespace zorvit::uaa {
@@ -18,12 +20,10 @@ GroupResources ReadGroups(const std::string& body) {
 // The server's answer to a membership change: done, nothing to do (the
 // status and error code that say so), or the error.
 base::Result<MemberChange> MembershipAnswer(const ScimResponse& response, int alreadyStatus,
-                                            const char* alreadyError) {
+                                            std::string_view alreadyError) {
   if (response.status == alreadyStatus) {
     std::optional<ScimError> answer = DecodeScimError(response.body);
-    if (alreadyError == nullptr || (answer && answer->Error == alreadyError)) {
-      return MemberChange::kAlreadySo;
-    }
+    if (answer && answer->Error == alreadyError) return MemberChange::kAlreadySo;
   }
   if (!response.error.ok()) return base::Error{response.error.error()};
   return MemberChange::kChanged;
@@ -68,7 +68,9 @@ base::Result<MemberChange> RemoveGroupMember(Scim& scim, const std::string& grou
   return MembershipAnswer(
       scim.Request("DELETE", GroupPath(groupID) + "/members/" + base::PathEscape(memberID),
                    std::nullopt, {}),
-      404, nullptr);
+      // Only this error says the member is missing: a 404 of another kind
+      // (the group gone) is a failure.
+      404, "member_not_found");
 }
 
 }  // namespace zorvit::uaa

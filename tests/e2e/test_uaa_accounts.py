@@ -135,7 +135,7 @@ class AccountsTest(UaaScimTestCase):
                     ("GET", "/Users", "filter=userName+eq+%22alice%22"), ("PATCH", path, "")])
                 patch = self.server.requests[1]
                 self.assertEqual((patch.body, patch.header("If-Match")),
-                                 ('{"active":%s}' % active, version))
+                                 ('{"active":%s,"verified":false}' % active, version))
                 self.assertEqual(self.login_status(*alice_login), status)
 
     def test_a_change_since_the_user_was_read_is_refused(self):

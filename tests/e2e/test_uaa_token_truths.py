@@ -170,7 +170,11 @@ class CurlHeaderTest(TokenTestCase):
                     f"FAILED\nInvalid header name {json.dumps(name, ensure_ascii=False)}: a name "
                     f"is letters, digits and {allowed} only, with no space before the colon\n",
                     "", 1))
-        for given, message in ((": v", 'Invalid header ": v": NAME: VALUE expected'),
+        for given, message in ((": v", f'Invalid header name "": a name is letters, digits and '
+                                        f'{allowed} only, with no space before the colon'),
+                               ("Authorization bearer s3cret-t0ken",
+                                'Invalid header "Authorization ...": NAME: VALUE expected'),
+                               ("X-Single-Word", 'Invalid header "X-Single-Word": NAME: VALUE expected'),
                                ("X-Thing: a\r\nInjected: b",
                                 'Invalid header "X-Thing": its value holds a line break')):
             with self.subTest(given=given):

@@ -49,8 +49,12 @@ lib::Headers Headers(const cli::Context& context, bool withBody) {
   lib::Headers headers;
   for (const std::string& given : context.Strings("header")) {
     auto colon = given.find(':');
-    if (colon == std::string::npos || colon == 0) {
-      global::UI->Failed("Invalid header %q: NAME: VALUE expected", given);
+    if (colon == std::string::npos) {
+      // Only the first word is quoted: the rest may be a secret whose colon
+      // was forgotten ("Authorization bearer ...").
+      auto blank = given.find_first_of(" \t");
+      std::string shown = blank == std::string::npos ? given : given.substr(0, blank) + " ...";
+      global::UI->Failed("Invalid header %q: NAME: VALUE expected", shown);
     }
     std::string name = given.substr(0, colon);
     if (!IsToken(name)) {
