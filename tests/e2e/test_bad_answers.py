@@ -199,7 +199,14 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
                         # The target's instance, looked up once, may be cached.
                         before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                         run = self.zorvit(*args)
-                        self.assert_sensible(run, 1 if status == 500 or "update" in args else 0)
+                        # A listing whose page holds records and no total
+                        # asks for the next page; the same answer comes back,
+                        # and a page sent twice fails the listing rather
+                        # than loop.
+                        repeated = args[1] in ("clients", "users") and kind in (
+                            "texts as numbers", "records as texts")
+                        self.assert_sensible(
+                            run, 1 if status == 500 or "update" in args or repeated else 0)
                         self.assertEqual(snapshot(self.home, skip=(".zorvit/cf_lookup",)),
                                          before)
 
