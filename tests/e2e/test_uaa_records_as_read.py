@@ -58,6 +58,10 @@ class CarriedAsReadTest(UaaScimTestCase):
             '{"resources": [{"id": "%s", "meta": {"version": %d, "odd": 1e400}, '
             '"userName": "gina", "name": {"givenName": "G"}, "active": true, "verified": true, %s}],'
             ' "totalResults": 1}' % (user["id"], version, self.ODD)))
+        # The UAA refuses a user member it does not know: its answer to the
+        # write is left out, what zorvit sends is the point here.
+        self.server.inject(f"/Users/{user['id']}", method="PUT", times=1,
+                           body={"id": user["id"], "userName": "gina"})
         run = self.zorvit("uaa", "user", "update", "gina", "--family_name", "H")
         self.assertEqual((run.stderr, run.status), ("", 0), run.stdout)
         [put] = self.server.requests_to(f"/Users/{user['id']}", "PUT")
