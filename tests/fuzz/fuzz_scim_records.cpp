@@ -10,17 +10,19 @@ namespace {
 
 using namespace zorvit;
 
-// The record in `value` as FromJson reads it, written as the commands print it.
+// The record in `value` (parsed from `text`, whose numbers are kept as written)
+// as FromJson reads it, written as the commands print it.
 template <class Read>
-std::string ReadAndWrite(const json::Json& value, Read read) {
-  return json::EncodeIndent(uaa::ToJson(read(value)), "  ");
+std::string ReadAndWrite(const json::Json& value, std::string_view text, Read read) {
+  return json::EncodeIndent(uaa::ToJson(read(value, text)), "  ");
 }
 
 template <class Read>
-void CheckStable(const json::Json& value, Read read) {
-  std::string once = ReadAndWrite(value, read);
+void CheckStable(const json::Json& value, std::string_view text, Read read) {
+  std::string once = ReadAndWrite(value, text, read);
   auto again = json::Parse(once);
-  if (!again || ReadAndWrite(*again, read) != once) fuzz::Violated("record read back differently");
+  if (!again || ReadAndWrite(*again, once, read) != once)
+    fuzz::Violated("record read back differently");
 }
 
 template <class Resources>
@@ -37,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string body(fuzz::Text(data, size));
   (void)uaa::DecodeScimError(body);
   json::Json value = json::Parse(body).value_or(json::Json());
-  CheckStable(value, uaa::UserFromJson);
-  CheckStable(value, uaa::ClientFromJson);
-  WriteList(uaa::UserResourcesFromJson(value).Users);
-  WriteList(uaa::ClientResourcesFromJson(value).Clients);
+  CheckStable(value, body, uaa::UserFromJson);
+  CheckStable(value, body, uaa::ClientFromJson);
+  WriteList(uaa::UserResourcesFromJson(value, body).Users);
+  WriteList(uaa::ClientResourcesFromJson(value, body).Clients);
   return 0;
 }
