@@ -9,7 +9,7 @@ ALLOWED = {
     "base": set(),
     "json": {"base"},
     "terminal": {"base"},
-    "trace": {"base", "terminal"},
+    "trace": {"base", "json", "terminal"},
     "shell": {"base", "json", "terminal", "trace"},
     "crash": {"base", "terminal"},
     "cli": {"base", "terminal"},

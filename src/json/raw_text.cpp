@@ -14,44 +14,6 @@ std::size_t skipBlanks(std::string_view text, std::size_t at) {
   return at;
 }
 
-// The end of the string whose opening quote is at `at`.
-std::size_t stringEnd(std::string_view text, std::size_t at) {
-  for (++at; at < text.size(); ++at) {
-    if (text[at] == '\\') {
-      ++at;
-    } else if (text[at] == '"') {
-      return at + 1;
-    }
-  }
-  return text.size();
-}
-
-// The end of the value that starts at `at`.
-std::size_t valueEnd(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return at;
-  char first = text[at];
-  if (first == '"') return stringEnd(text, at);
-  if (first == '{' || first == '[') {
-    int depth = 0;
-    while (at < text.size()) {
-      char c = text[at];
-      if (c == '"') {
-        at = stringEnd(text, at);
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return at + 1;
-      ++at;
-    }
-    return at;
-  }
-  while (at < text.size() && !isBlank(text[at]) && text[at] != ',' && text[at] != ']' &&
-         text[at] != '}') {
-    ++at;
-  }
-  return at;
-}
-
 // The name that the quoted `token` stands for, as the parser reads it.
 std::string nameOf(std::string_view token) {
   std::string_view inner = token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
@@ -77,13 +39,49 @@ void forEachInside(std::string_view text, char open, Each each) {
 
 }  // namespace
 
+std::size_t StringEnd(std::string_view text, std::size_t at) {
+  for (++at; at < text.size(); ++at) {
+    if (text[at] == '\\') {
+      ++at;
+    } else if (text[at] == '"') {
+      return at + 1;
+    }
+  }
+  return text.size();
+}
+
+std::size_t ValueEnd(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return at;
+  char first = text[at];
+  if (first == '"') return StringEnd(text, at);
+  if (first == '{' || first == '[') {
+    int depth = 0;
+    while (at < text.size()) {
+      char c = text[at];
+      if (c == '"') {
+        at = StringEnd(text, at);
+        continue;
+      }
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && --depth == 0) return at + 1;
+      ++at;
+    }
+    return at;
+  }
+  while (at < text.size() && !isBlank(text[at]) && text[at] != ',' && text[at] != ']' &&
+         text[at] != '}') {
+    ++at;
+  }
+  return at;
+}
+
 std::vector<std::pair<std::string, std::string_view>> RawMembers(std::string_view text) {
   std::vector<std::pair<std::string, std::string_view>> members;
   forEachInside(text, '{', [&](std::size_t at) {
-    std::size_t nameEnd = stringEnd(text, at);
+    std::size_t nameEnd = StringEnd(text, at);
     std::string name = nameOf(text.substr(at, nameEnd - at));
     std::size_t start = skipBlanks(text, skipBlanks(text, nameEnd) + 1);  // past the colon
-    std::size_t end = valueEnd(text, start);
+    std::size_t end = ValueEnd(text, start);
     members.emplace_back(std::move(name), text.substr(start, end - start));
     return end;
   });
@@ -93,7 +91,7 @@ std::vector<std::pair<std::string, std::string_view>> RawMembers(std::string_vie
 std::vector<std::string_view> RawElements(std::string_view text) {
   std::vector<std::string_view> elements;
   forEachInside(text, '[', [&](std::size_t at) {
-    std::size_t end = valueEnd(text, at);
+    std::size_t end = ValueEnd(text, at);
     elements.push_back(text.substr(at, end - at));
     return end;
   });
@@ -104,10 +102,10 @@ std::string CompactText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = skipBlanks(text, 0);
-  std::size_t end = valueEnd(text, at);
+  std::size_t end = ValueEnd(text, at);
   while (at < end) {
     if (text[at] == '"') {
-      std::size_t close = stringEnd(text, at);
+      std::size_t close = StringEnd(text, at);
       out.append(text.substr(at, close - at));
       at = close;
     } else {

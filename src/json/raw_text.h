@@ -11,6 +11,14 @@
 
 namespace zorvit::json {
 
+// The index just past the JSON string whose opening quote is at `at`, or the
+// end of `text` when the string never closes.
+std::size_t StringEnd(std::string_view text, std::size_t at);
+
+// The index just past the JSON value that starts at `at`; a value cut short
+// runs to the end of `text`.
+std::size_t ValueEnd(std::string_view text, std::size_t at);
+
 // The members of the object `text`, in the order written: each name as it
 // reads (escapes undone as the parser undoes them) and the text of its value.
 // Empty when `text` is not an object.

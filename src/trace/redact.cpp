@@ -5,6 +5,7 @@
 
 #include "base/base64.h"
 #include "base/strings.h"
+#include "json/raw_text.h"
 
 namespace zorvit::trace {
 namespace {
@@ -44,19 +45,6 @@ void keep(HiddenValues* hidden, std::string_view value, const std::string& decod
 }
 
 // --- JSON ---------------------------------------------------------------------
-
-// The index just past the JSON string that starts at `start` (a quote), or
-// the end of `text` when the string never closes.
-std::size_t stringEnd(std::string_view text, std::size_t start) {
-  for (std::size_t i = start + 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
 
 void appendUtf8(std::string& out, unsigned code) {
   if (code < 0x80) {
@@ -139,36 +127,12 @@ std::string unquote(std::string_view quoted) {
   return text;
 }
 
-// The index just past the JSON value that starts at `start`; a value cut
-// short runs to the end of `text`, so the rest is hidden rather than shown.
-std::size_t valueEnd(std::string_view text, std::size_t start) {
-  if (start >= text.size()) return start;
-  char first = text[start];
-  if (first == '"') return stringEnd(text, start);
-  if (first == '{' || first == '[') {
-    int depth = 0;
-    for (std::size_t i = start; i < text.size();) {
-      char c = text[i];
-      if (c == '"') {
-        i = stringEnd(text, i);
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return i + 1;
-      ++i;
-    }
-    return text.size();
-  }
-  std::size_t end = text.find_first_of(",}] \t\r\n", start);
-  return end == npos ? text.size() : end;
-}
-
 // Whether `text` is one JSON object or array (maybe cut short) and nothing
 // else: "[0]=x&password=y" is a form that merely starts like an array.
 bool isJson(std::string_view text) {
   std::size_t start = skipBlanks(text, 0);
   if (start >= text.size() || (text[start] != '{' && text[start] != '[')) return false;
-  return skipBlanks(text, valueEnd(text, start)) >= text.size();
+  return skipBlanks(text, json::ValueEnd(text, start)) >= text.size();
 }
 
 // Adds the strings and numbers of a hidden JSON value (not its members' names).
@@ -177,7 +141,7 @@ void keepJson(std::string_view value, HiddenValues* hidden) {
   for (std::size_t i = 0; i < value.size();) {
     char c = value[i];
     if (c == '"') {
-      std::size_t end = stringEnd(value, i);
+      std::size_t end = json::StringEnd(value, i);
       std::size_t after = skipBlanks(value, end);
       if (after >= value.size() || value[after] != ':') {
         std::string_view quoted = value.substr(i, end - i);
@@ -464,7 +428,7 @@ std::string RedactJson(std::string_view text, HiddenValues* hidden) {
       continue;
     }
     // A string followed by a colon is a member's name.
-    std::size_t end = stringEnd(text, at);
+    std::size_t end = json::StringEnd(text, at);
     std::string_view token = text.substr(at, end - at);
     out += token;
     at = end;
@@ -476,7 +440,7 @@ std::string RedactJson(std::string_view text, HiddenValues* hidden) {
     out += '"';
     out += kHidden;
     out += '"';
-    at = valueEnd(text, value);
+    at = json::ValueEnd(text, value);
     keepJson(text.substr(value, at - value), hidden);
   }
   return out;
