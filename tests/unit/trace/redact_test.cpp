@@ -89,7 +89,7 @@ TEST(RedactTest, FormHidesSecretFieldsByTheirDecodedNames) {
       {R"(a=1\u0026token=t)", R"(a=1\u0026token=[PRIVATE DATA HIDDEN])"},
       {"grant_type=client_credentials", "grant_type=client_credentials"},
       // A one-time passcode log-in.
-      {"grant_type=password&passcode=yF1e16KTjS&scope=openid",
+      {"grant_type=password&passcode=Qm7dX2pLk9&scope=openid",
        "grant_type=password&passcode=[PRIVATE DATA HIDDEN]&scope=openid"},
   };
   for (const Case& c : cases) EXPECT_EQ(RedactForm(c.input), c.shown) << c.input;
