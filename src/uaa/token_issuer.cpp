@@ -33,8 +33,7 @@ class tokenIssuer : public TokenIssuer {
 
   base::Result<TokenResponse> PasscodeGrant(const std::string& passcode,
                                             const std::vector<std::string>& scopes) override {
-    return send({{"grant_type", {"password"}}, {"passcode", {passcode}}}, scopes,
-                Reason{passcode});
+    return send({{"grant_type", {"password"}}, {"passcode", {passcode}}}, scopes, Reason{passcode});
   }
 
   base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) override {

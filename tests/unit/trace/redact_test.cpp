@@ -21,8 +21,7 @@ TEST(RedactTest, SecretNamesAreFoundByWordAndByPartOfAName) {
   for (const char* name :
        {"access_token", "Client-Secret", "PASSWORD", "passwd", "passphrase", "sso_passcode",
         "credentials", "private_key", "X-Api-Key", "apiKey", "x-apikey", "DB_PASS", "MYSQL_PWD",
-        "basic_auth", "Set-Cookie", "X-Authorization", "userPassword", "passcode",
-        "oldPassword"}) {
+        "basic_auth", "Set-Cookie", "X-Authorization", "userPassword", "passcode", "oldPassword"}) {
     EXPECT_TRUE(IsSecretName(name)) << name;
   }
   for (const char* name : {"name", "keys", "monkey", "authorities", "oauth", "bypass",

@@ -29,8 +29,7 @@ TEST(PasscodePromptTest, TheTextOfThePasscodePairOrNothing) {
       {"no prompts at all", R"({"app":{"version":"77.10.0"}})", std::nullopt},
       {"an empty text", R"({"prompts":{"passcode":["password",""]}})", std::nullopt},
       {"a text alone, not a pair", R"({"prompts":{"passcode":")" + text + R"("}})", std::nullopt},
-      {"a pair whose text is no text", R"({"prompts":{"passcode":["password",7]}})",
-       std::nullopt},
+      {"a pair whose text is no text", R"({"prompts":{"passcode":["password",7]}})", std::nullopt},
       {"a page for a browser", "<html><body>Welcome!</body></html>", std::nullopt},
       {"an empty body", "", std::nullopt},
   };

@@ -276,9 +276,9 @@ const std::string kServersQuestion =
     "Temporary Authentication Code ( Get one at https://login.example.com/passcode )";
 
 TEST_F(LoginCommandTest, APasscodeLogInNamesNoUser) {
-  for (std::vector<std::string> words :
-       {std::vector<std::string>{"uaa-one", "cf", "bob", "--sso"},
-        {"uaa-one", "cf", "bob", "--passcode", "c0de"}, {"uaa-one", "--sso"}}) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"uaa-one", "cf", "bob", "--sso"},
+                                         {"uaa-one", "cf", "bob", "--passcode", "c0de"},
+                                         {"uaa-one", "--sso"}}) {
     cli::StepResult error = login(words);
     ASSERT_TRUE(error) << base::Join(words, " ");
     EXPECT_EQ(error->message, "Incorrect Usage");
@@ -340,18 +340,21 @@ TEST_F(LoginCommandTest, AFailedPasscodeLogInStoresNothing) {
     std::string failure;
     std::vector<std::string> grants;
   } cases[] = {
-      {"no answer to the question (no terminal)", [] {}, {"uaa-one", "cf", "--sso", "-s", "x"},
-       "A passcode is required: type it at the prompt on a terminal, or give --passcode", {}},
+      {"no answer to the question (no terminal)",
+       [] {},
+       {"uaa-one", "cf", "--sso", "-s", "x"},
+       "A passcode is required: type it at the prompt on a terminal, or give --passcode",
+       {}},
       {"a refused code",
-       [this] {
-         issuer_->answer = base::Error{"Invalid status response: 401. Invalid passcode"};
-       },
+       [this] { issuer_->answer = base::Error{"Invalid status response: 401. Invalid passcode"}; },
        {"uaa-one", "cf", "--passcode", "c0de", "-s", "x"},
        "Invalid status response: 401. Invalid passcode",
        {"passcode grant c0de []"}},
       {"a server that does not answer the question's probe",
        [this] { info_->serverError = base::Error{"Invalid status response: 503"}; },
-       {"uaa-one", "cf", "--sso", "-s", "x"}, "Invalid status response: 503", {}},
+       {"uaa-one", "cf", "--sso", "-s", "x"},
+       "Invalid status response: 503",
+       {}},
   };
   for (const Case& c : cases) {
     info_->serverError = std::nullopt;
@@ -371,8 +374,8 @@ TEST_F(LoginCommandTest, NeverShowsThePasscode) {
   ui_->answers = {"s3cret", "typed-c0de"};
   EXPECT_FALSE(login({"uaa-one", "cf", "--sso"}));
   EXPECT_FALSE(login({"uaa-one", "cf", "--passcode", "flag-c0de", "-s", "x"}));
-  EXPECT_THAT(issuer_->grants, ElementsAre("passcode grant typed-c0de []",
-                                           "passcode grant flag-c0de []"));
+  EXPECT_THAT(issuer_->grants,
+              ElementsAre("passcode grant typed-c0de []", "passcode grant flag-c0de []"));
   EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("c0de")));
 }
 
