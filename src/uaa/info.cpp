@@ -1,5 +1,6 @@
 #include "uaa/info.h"
 
+#include "json/json.h"
 #include "uaa/http.h"
 
 namespace zorvit::uaa {
@@ -11,15 +12,28 @@ class infoClient : public InfoClient {
       : client_(std::move(client)), url_(std::move(url)) {}
 
   base::Status Server() override {
+    auto body = login();
+    if (!body) return base::Error{body.error()};
+    return std::nullopt;
+  }
+
+  base::Result<std::optional<std::string>> PasscodePrompt() override {
+    auto body = login();
+    if (!body) return base::Error{body.error()};
+    return PasscodePromptIn(*body);
+  }
+
+ private:
+  // The body of "/login" as it came, or why no answer is to be read.
+  base::Result<std::string> login() {
     // Plain concatenation: a base URL ending in "/" is probed at "//login".
     HttpRequest request{"GET", url_ + "/login", {{"Accept", "application/json"}}, std::nullopt};
     auto response = client_->Do(request);
     if (!response.ok()) return base::Error{response.error()};
     if (response->status >= 400) return base::Error{InvalidStatusText(response->status)};
-    return std::nullopt;
+    return std::move(response->body);
   }
 
- private:
   std::unique_ptr<HttpClient> client_;
   std::string url_;
 };
@@ -42,5 +56,16 @@ std::unique_ptr<InfoClientFactoryInterface> NewInfoClientFactory() {
 }  // namespace
 
 base::ProcessValue<InfoClientFactoryInterface> InfoClientFactory(&NewInfoClientFactory);
+
+std::optional<std::string> PasscodePromptIn(std::string_view loginBody) {
+  auto info = json::Parse(loginBody);
+  if (!info) return std::nullopt;
+  const json::Json* prompts = json::Member(*info, "prompts");
+  const json::Json* passcode = prompts ? json::Member(*prompts, "passcode") : nullptr;
+  if (passcode == nullptr || !passcode->is_array() || passcode->size() != 2) return std::nullopt;
+  const json::Json& text = (*passcode)[1];
+  if (!text.is_string() || text.get_ref<const std::string&>().empty()) return std::nullopt;
+  return text.get<std::string>();
+}
 
 }  // namespace zorvit::uaa

@@ -1,9 +1,12 @@
 #pragma once
 // The server-info client: a probe that shows a UAA server answers at a URL
-// with the given TLS settings, before any secret is asked for.
+// with the given TLS settings, before any secret is asked for, and what the
+// server tells a log-in to ask.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/process_value.h"
 #include "base/result.h"
@@ -16,6 +19,10 @@ class InfoClient {
   // GETs the base URL followed by "/login"; the transport's error unchanged, or
   // "Invalid status response: %d" for a status of 400 or more.
   virtual base::Status Server() = 0;
+  // What Server does, and from the same answer the passcode prompt's text;
+  // nothing when the answer offers none: a server shows it only while an
+  // external identity provider offers a log-in link.
+  virtual base::Result<std::optional<std::string>> PasscodePrompt() = 0;
 };
 
 class InfoClientFactoryInterface {
@@ -29,5 +36,10 @@ class InfoClientFactoryInterface {
 };
 
 extern base::ProcessValue<InfoClientFactoryInterface> InfoClientFactory;
+
+// The text of the passcode prompt in the JSON of "/login": prompts.passcode
+// is a pair [input type, text]. Nothing when the body is not JSON (a page
+// meant for a browser), holds no such pair or an empty text.
+std::optional<std::string> PasscodePromptIn(std::string_view loginBody);
 
 }  // namespace zorvit::uaa

@@ -1,7 +1,11 @@
 #include "uaa/token_issuer.h"
 
 #include "base/base64.h"
+#include "base/format.h"
+#include "base/strings.h"
+#include "trace/trace.h"
 #include "uaa/http.h"
+#include "uaa/scim.h"
 
 namespace zorvit::uaa {
 namespace {
@@ -27,12 +31,30 @@ class tokenIssuer : public TokenIssuer {
         {{"grant_type", {"password"}}, {"username", {username}}, {"password", {password}}}, scopes);
   }
 
+  base::Result<TokenResponse> PasscodeGrant(const std::string& passcode,
+                                            const std::vector<std::string>& scopes) override {
+    return send({{"grant_type", {"password"}}, {"passcode", {passcode}}}, scopes, Reason{passcode});
+  }
+
   base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) override {
     return RequestToken({{"grant_type", {"refresh_token"}}, {"refresh_token", {refreshToken}}}, {});
   }
 
   base::Result<TokenResponse> RequestToken(base::Values params,
                                            const std::vector<std::string>& scopes) override {
+    return send(std::move(params), scopes, std::nullopt);
+  }
+
+ private:
+  // A refusal's reason is shown, without the secret the grant sent: a server
+  // may quote what it refused, and the message reaches the terminal.
+  struct Reason {
+    std::string secret;
+  };
+
+  // RequestToken; with `reason`, a refusal says the error answer's description.
+  base::Result<TokenResponse> send(base::Values params, const std::vector<std::string>& scopes,
+                                   const std::optional<Reason>& reason) {
     if (!scopes.empty()) params["scope"] = scopes;  // one field per scope, never joined
     HttpRequest request{
         "POST",
@@ -43,7 +65,19 @@ class tokenIssuer : public TokenIssuer {
         base::EncodeForm(params)};
     auto response = httpClient_->Do(request);
     if (!response.ok()) return base::Error{response.error()};
-    if (response->status >= 400) return base::Error{InvalidStatusText(response->status)};
+    if (response->status >= 400) {
+      std::optional<ScimError> answer;
+      if (reason && !response->bodyError) answer = DecodeScimError(response->body);
+      if (!answer || answer->Description.empty()) {
+        return base::Error{InvalidStatusText(response->status)};
+      }
+      std::string description = answer->Description;
+      if (reason->secret.size() >= trace::kShortestRemembered) {
+        description = base::Join(base::Split(description, reason->secret), trace::kHidden);
+      }
+      return base::Error{
+          base::Sprintf("Invalid status response: %d. %s", response->status, description)};
+    }
     if (response->status == 204 ||
         response->Header("Content-Type").find("application/json") == std::string::npos) {
       return base::Error{"Invalid response content type."};
@@ -54,7 +88,6 @@ class tokenIssuer : public TokenIssuer {
     return std::move(*token);
   }
 
- private:
   std::string target_;
   std::string clientID_;
   std::string clientSecret_;  // never handed out

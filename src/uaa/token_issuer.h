@@ -1,6 +1,7 @@
 #pragma once
 // Obtains access tokens from a UAA server's token endpoint by the
-// client-credentials or the password grant.
+// client-credentials or the password grant, the latter also with a one-time
+// passcode in place of a user's name and password.
 
 #include <memory>
 #include <string>
@@ -25,6 +26,13 @@ class TokenIssuer {
   // Sends `grant_type` "password" with the user's name and password (and the scopes).
   virtual base::Result<TokenResponse> PasswordGrant(const std::string& username,
                                                     const std::string& password,
+                                                    const std::vector<std::string>& scopes) = 0;
+  // Sends `grant_type` "password" with the one-time `passcode` a logged-in
+  // browser got from the server, and no user name or password (and the
+  // scopes). A refusal says the server's reason when its answer gives one
+  // ("Invalid status response: 401. Invalid passcode"): a used, expired or
+  // mistyped code and a client the server turns away look alike otherwise.
+  virtual base::Result<TokenResponse> PasscodeGrant(const std::string& passcode,
                                                     const std::vector<std::string>& scopes) = 0;
   // Sends `grant_type` "refresh_token" with the refresh token of an earlier grant.
   virtual base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) = 0;

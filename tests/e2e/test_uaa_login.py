@@ -306,9 +306,14 @@ class CompletionTest(uaa_fixture.UaaTestCase):
             ([], "uaa-one\nuaa-two\n"),
             (["uaa-one"], "Enter: CLIENT_ID\n_\n"),
             (["uaa-one", "admin"],
-             "[USERNAME]\n--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"),
+             "[USERNAME]\n--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"
+             "--sso\n--passcode\n"),
             (["uaa-one", "admin", "bob", "--skip-ssl-validation"],
-             "--ca-cert\n--secret\n-s\n--scope\n--password\n-p\n"),
+             "--ca-cert\n--secret\n-s\n--scope\n--password\n-p\n--sso\n--passcode\n"),
+            # A passcode log-in names no user.
+            (["uaa-one", "cf", "--sso"],
+             "--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"
+             "--passcode\n"),
         ]
         for words, printed in cases:
             with self.subTest(words=words):

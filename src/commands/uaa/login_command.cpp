@@ -22,8 +22,14 @@ namespace {
 
 namespace lib = zorvit::uaa;
 
+bool LogsInByPasscode(cli::Context& context) {
+  return context.Bool("sso") || !context.String("passcode").empty();
+}
+
 cli::StepResult LoginBefore(cli::Context& context) {
-  if (context.NArg() < 2 || context.NArg() > 3) return cli::ExitError{"Incorrect Usage", 1};
+  // A one-time passcode stands for the user: a passcode log-in names none.
+  std::size_t most = LogsInByPasscode(context) ? 2 : 3;
+  if (context.NArg() < 2 || context.NArg() > most) return cli::ExitError{"Incorrect Usage", 1};
   return std::nullopt;
 }
 
@@ -52,6 +58,42 @@ std::string SecretFrom(cli::Context& context, const char* flag, const char* prom
   return value.empty() ? global::UI->AskForPassword(prompt) : value;
 }
 
+// The question for a passcode: the server's own prompt, which names the page
+// where a browser logged in through the identity provider gets a code, else
+// the server's usual words with the target's page. Probes the server too.
+std::string PasscodeQuestion(lib::InfoClient& info, const std::string& url) {
+  auto prompt = info.PasscodePrompt();
+  if (!prompt) global::UI->Failed("%s", prompt.error());
+  if (*prompt) return **prompt;
+  return "Temporary Authentication Code ( Get one at " + url + "/passcode )";
+}
+
+// The passcode flag, else the answer to `question` typed without echo.
+std::string PasscodeFrom(cli::Context& context, const std::string& question) {
+  std::string passcode = context.String("passcode");
+  if (passcode.empty()) passcode = global::UI->AskForPassword(question);
+  // Without a terminal the question reads nothing; the server would only say
+  // that the code is missing.
+  if (passcode.empty()) {
+    global::UI->Failed(
+        "A passcode is required: type it at the prompt on a terminal, or give --passcode");
+  }
+  return passcode;
+}
+
+// A token by the grant the words ask for: a passcode, a user's password, or
+// the client's own credentials.
+base::Result<lib::TokenResponse> Grant(cli::Context& context, lib::TokenIssuer& issuer,
+                                       const std::vector<std::string>& scopes,
+                                       const std::string& passcodeQuestion) {
+  if (LogsInByPasscode(context)) {
+    return issuer.PasscodeGrant(PasscodeFrom(context, passcodeQuestion), scopes);
+  }
+  if (context.NArg() == 2) return issuer.ClientCredentialsGrant(scopes);
+  return issuer.PasswordGrant(context.Arg(2), SecretFrom(context, "password", "User Password"),
+                              scopes);
+}
+
 cli::StepResult Login(cli::Context& context) {
   terminal::UI& ui = *global::UI;
   std::string caCert = context.String("ca-cert");
@@ -60,21 +102,23 @@ cli::StepResult Login(cli::Context& context) {
   helpers::UaaInstance instance = helpers::Uaa->FetchInstance(context.Arg(0));
   std::string url = UaaURL(instance);
 
-  // The server is probed before anything secret is asked for.
+  // The server is probed before anything secret is asked for; a passcode
+  // that is to be asked for takes its question from the same answer.
   auto info = lib::InfoClientFactory->New(url, skipSsl, caCert);
   if (!info) ui.Failed("%s", info.error());
-  if (base::Status probe = (*info)->Server(); !probe.ok()) ui.Failed("%s", probe.error());
+  std::string passcodeQuestion;
+  if (LogsInByPasscode(context) && context.String("passcode").empty()) {
+    passcodeQuestion = PasscodeQuestion(**info, url);
+  } else if (base::Status probe = (*info)->Server(); !probe.ok()) {
+    ui.Failed("%s", probe.error());
+  }
 
   std::vector<std::string> scopes = Scopes(context.String("scope"));
   std::string secret = SecretFrom(context, "secret", "Client Secret");
   auto issuer = lib::TokenIssuerFactory->New(url, context.Arg(1), secret, skipSsl, caCert);
   if (!issuer) ui.Failed("%s", issuer.error());
 
-  base::Result<lib::TokenResponse> token =
-      context.NArg() == 2
-          ? (*issuer)->ClientCredentialsGrant(scopes)
-          : (*issuer)->PasswordGrant(context.Arg(2),
-                                     SecretFrom(context, "password", "User Password"), scopes);
+  base::Result<lib::TokenResponse> token = Grant(context, **issuer, scopes, passcodeQuestion);
   if (!token) ui.Failed("%s", token.error());
 
   uaac::Targets->SetCurrent(url, uaac::InstancePath(instance.item.GUID), skipSsl, caCert, *token);
@@ -96,7 +140,7 @@ void LoginCompletion(cli::Context& context) {
     printed = true;
   }
   if (printed) return;
-  if (context.NArg() == 2) ui.Say("[USERNAME]");
+  if (context.NArg() == 2 && !LogsInByPasscode(context)) ui.Say("[USERNAME]");
   helpers::Completions->PrintFlags(context, context.command()->flags);
 }
 
@@ -116,6 +160,8 @@ cli::Command LoginCommand() {
       cli::SecretFlag("secret, s", "The `secret` for the client"),
       cli::TextFlag("scope", "Comma separated list of `scopes` to request"),
       cli::SecretFlag("password, p", "The user `password`"),
+      cli::SwitchFlag("sso", "Log in with a one-time passcode from the UAA's web log-in page"),
+      cli::SecretFlag("passcode", "The one-time `passcode` (implies --sso)"),
   };
   command.before = LoginBefore;
   command.action = Login;

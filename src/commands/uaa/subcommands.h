@@ -7,7 +7,8 @@
 namespace zorvit::commands::uaa {
 
 // `uaa login UAA_INSTANCE CLIENT_ID [USERNAME]`: a token by the client
-// credentials grant, or by the password grant when a user name is given.
+// credentials grant, or by the password grant when a user name is given or,
+// with --sso, a one-time passcode.
 cli::Command LoginCommand();
 // `uaa target [ID]`: shows the current target, after selecting row ID.
 cli::Command TargetCommand();

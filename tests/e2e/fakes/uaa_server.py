@@ -4,7 +4,9 @@
 It answers the requests the UAA client library sends the way the public
 UAA server does, down to the answers that are hard on a client: the info
 page `/login`, the token endpoint `/oauth/token` (client credentials,
-password and refresh-token grants, the client authenticated by HTTP Basic),
+password and refresh-token grants, the client authenticated by HTTP Basic;
+the password grant also with a one-time passcode in place of the user's
+name and password),
 the client registrations under `/oauth/clients` (with their secrets), the
 SCIM users under `/Users` (with their passwords and account states) and the
 SCIM groups under `/Groups` with their members, which need a bearer token it
@@ -22,6 +24,8 @@ In a Python test:
     server = FakeUaa().start()          # server.url, server.ca_file
     server.add_client("admin", "adminsecret")
     server.inject("/login", status=503)
+    server.add_identity_provider("corp-saml")  # /login then offers the passcode prompt
+    code = server.issue_passcode("bob")  # what bob's browser gets at /passcode
     server.max_count = 40               # the largest page a list gives
     server.limit_rate("/Users")         # 429 for every request under /Users
     ...
@@ -66,6 +70,7 @@ from uaa_records import Refusal, scim_error  # noqa: E402
 
 JSON_TYPE = "application/json;charset=UTF-8"
 TOKEN_LIFETIME = 43199
+PASSCODE_LIFETIME = 300  # the server's passcodes last five minutes
 LOCKOUT_AFTER = 5
 _UNSET = object()
 
@@ -148,6 +153,9 @@ class FakeUaa:
         self.requests = []       # every Request, in order
         self.handshake_failures = 0
         self.injections = []
+        self.passcodes = {}      # one-time passcode -> (user id, when it expires)
+        self.identity_providers = []  # origins offering a log-in link on the login page
+        self.login_url = None    # where the passcode page is, when not at `url`
         self.signing_key = secrets.token_bytes(32)
         self.lock = threading.RLock()
         self._server = None
@@ -267,6 +275,27 @@ class FakeUaa:
             group = self.group_named(display_name)
             return [self.users[m["value"]]["userName"] for m in group["members"]
                     if m["value"] in self.users]
+
+    # --- One-time passcodes ------------------------------------------------------
+
+    def add_identity_provider(self, origin: str):
+        """An external identity provider (SAML, OIDC) whose log-in link the
+        login page shows: only then does /login offer the passcode prompt."""
+        with self.lock:
+            self.identity_providers.append(origin)
+
+    def issue_passcode(self, user_name: str, lifetime: int = PASSCODE_LIFETIME) -> str:
+        """The code the server's /passcode page gives the user's logged-in
+        browser: ten letters and digits, good for one token request within
+        `lifetime` seconds; a new code for the same user voids the earlier."""
+        alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+        code = "".join(secrets.choice(alphabet) for _ in range(10))
+        with self.lock:
+            user = self.user_named(user_name)
+            for old in [c for c, (user_id, _) in self.passcodes.items() if user_id == user["id"]]:
+                del self.passcodes[old]
+            self.passcodes[code] = (user["id"], time.time() + lifetime)
+        return code
 
     # --- Tokens ---------------------------------------------------------------
 
@@ -700,10 +729,20 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         return claims if claims is not None and claims["exp"] > _now() else None
 
     def _info(self) -> dict:
-        return {"app": {"version": "4.30.0"}, "zone_name": "uaa",
-                "links": {"uaa": self.fake.url, "login": self.fake.url},
-                "prompts": {"username": ["text", "Email"], "password": ["password", "Password"]},
-                "commit_id": "fake", "timestamp": _timestamp()}
+        login = self.fake.login_url or self.fake.url
+        prompts = {"username": ["text", "Email"], "password": ["password", "Password"]}
+        info = {"app": {"version": "4.30.0"}, "zone_name": "uaa",
+                "links": {"uaa": self.fake.url, "login": login}}
+        # The passcode prompt is left out unless an external identity
+        # provider shows a link: a plain server offers none.
+        if self.fake.identity_providers:
+            prompts["passcode"] = ["password",
+                                   f"Temporary Authentication Code ( Get one at {login}/passcode )"]
+            info["idpDefinitions"] = {origin: f"{login}/saml2/authenticate/{origin}"
+                                      for origin in self.fake.identity_providers}
+            info["showLoginLinks"] = True
+        info.update({"prompts": prompts, "commit_id": "fake", "timestamp": _timestamp()})
+        return info
 
     # --- Token endpoint ---------------------------------------------------------
 
@@ -713,6 +752,13 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             return 401, {"error": "unauthorized", "error_description": "Bad credentials"}
         form = urllib.parse.parse_qs(request.body, keep_blank_values=True)
         grant = (form.get("grant_type") or [""])[0]
+        passcode_user = None
+        if grant == "password" and "passcode" in form:
+            # The passcode is read (and spent) before the token endpoint
+            # looks at the client's grants or the scopes.
+            passcode_user, refusal = self._take_passcode(form["passcode"][0])
+            if refusal:
+                return refusal
         if grant not in client.get("authorized_grant_types", []):
             return 401, {"error": "invalid_client",
                          "error_description": f"Unauthorized grant type: {grant}"}
@@ -722,6 +768,9 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         user = None
         if grant == "client_credentials":
             allowed = client.get("authorities", [])
+        elif passcode_user:
+            user = passcode_user
+            allowed = client.get("scope", [])
         elif grant == "password":
             user = self.fake.user_named((form.get("username") or [""])[0])
             refusal = self._password_refusal(user, (form.get("password") or [""])[0])
@@ -735,12 +784,28 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             return 400, {"error": "invalid_scope",
                          "error_description": "Invalid scope: " + " ".join(requested)}
         scopes = requested or list(allowed)
-        token = self.fake.issue_token(client["client_id"], user, scopes)
-        answer = {"access_token": token, "token_type": "bearer", "expires_in": TOKEN_LIFETIME,
+        lifetime = _token_lifetime(client)
+        token = self.fake.issue_token(client["client_id"], user, scopes, lifetime=lifetime)
+        answer = {"access_token": token, "token_type": "bearer", "expires_in": lifetime,
                   "scope": " ".join(scopes), "jti": self.fake.tokens[token]["jti"]}
         if user:
             answer["refresh_token"] = self.fake.tokens[token]["jti"] + "-r"
         return 200, answer
+
+    def _take_passcode(self, code: str):
+        """(the user a one-time passcode stands for, None), or (None, the
+        refusal). A code serves once: reading it spends it, whatever the
+        request goes on to ask; one past its time reads as unknown."""
+        if not code:
+            return None, _error(401, "unauthorized", "Passcode information is missing.")
+        with self.fake.lock:
+            user_id, expires = self.fake.passcodes.pop(code, (None, 0))
+            user = self.fake.users.get(user_id)
+        if user_id is None or expires <= time.time():
+            return None, _error(401, "unauthorized", "Invalid passcode")
+        if user is None:
+            return None, _error(401, "unauthorized", "Invalid user.")
+        return user, None
 
     # --- Refresh-token grant -----------------------------------------------------
 
@@ -754,9 +819,10 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             user = self.fake.users.get(found["user_id"]) if found else None
         if user is None or found["client_id"] != client["client_id"]:
             return _error(401, "invalid_token", "Invalid refresh token")
-        token = self.fake.issue_token(client["client_id"], user, found["scope"])
+        lifetime = _token_lifetime(client)
+        token = self.fake.issue_token(client["client_id"], user, found["scope"], lifetime=lifetime)
         jti = self.fake.tokens[token]["jti"]
-        return 200, {"access_token": token, "token_type": "bearer", "expires_in": TOKEN_LIFETIME,
+        return 200, {"access_token": token, "token_type": "bearer", "expires_in": lifetime,
                      "scope": " ".join(found["scope"]), "jti": jti, "refresh_token": jti + "-r"}
 
     def _basic_client(self, request: Request) -> Optional[dict]:
@@ -869,6 +935,12 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
 
 def _user_member(user_id: str) -> dict:
     return {"origin": "uaa", "type": "USER", "value": user_id}
+
+
+def _token_lifetime(client: dict) -> int:
+    """Seconds a new access token lasts: the client's own validity when set,
+    else the zone's default."""
+    return client.get("access_token_validity") or TOKEN_LIFETIME
 
 
 def _error(status: int, error: str, description: str):

@@ -30,7 +30,8 @@ class FakeTokenIssuerFactory : public uaa::TokenIssuerFactoryInterface {
     std::string caCertFile;
   };
   std::vector<Made> made;
-  // "client credentials grant [SCOPE|...]" or "password grant USER PASSWORD [SCOPE|...]".
+  // "client credentials grant [SCOPE|...]", "password grant USER PASSWORD [SCOPE|...]"
+  // or "passcode grant PASSCODE [SCOPE|...]".
   std::vector<std::string> grants;
   // When set, New fails with this text (as for an unreadable CA file).
   std::optional<std::string> newError;
@@ -64,6 +65,10 @@ class FakeTokenIssuerFactory : public uaa::TokenIssuerFactoryInterface {
         const std::vector<std::string>& scopes) override {
       return factory_.grant("password grant " + username + " " + password + " [" +
                             base::Join(scopes, "|") + "]");
+    }
+    base::Result<uaa::TokenResponse> PasscodeGrant(
+        const std::string& passcode, const std::vector<std::string>& scopes) override {
+      return factory_.grant("passcode grant " + passcode + " [" + base::Join(scopes, "|") + "]");
     }
     base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string&) override {
       ADD_FAILURE() << "unexpected refresh token grant";

@@ -21,7 +21,7 @@ TEST(RedactTest, SecretNamesAreFoundByWordAndByPartOfAName) {
   for (const char* name :
        {"access_token", "Client-Secret", "PASSWORD", "passwd", "passphrase", "sso_passcode",
         "credentials", "private_key", "X-Api-Key", "apiKey", "x-apikey", "DB_PASS", "MYSQL_PWD",
-        "basic_auth", "Set-Cookie", "X-Authorization", "userPassword"}) {
+        "basic_auth", "Set-Cookie", "X-Authorization", "userPassword", "passcode", "oldPassword"}) {
     EXPECT_TRUE(IsSecretName(name)) << name;
   }
   for (const char* name : {"name", "keys", "monkey", "authorities", "oauth", "bypass",
@@ -87,6 +87,9 @@ TEST(RedactTest, FormHidesSecretFieldsByTheirDecodedNames) {
       // "&" as a JSON encoder may escape it.
       {R"(a=1\u0026token=t)", R"(a=1\u0026token=[PRIVATE DATA HIDDEN])"},
       {"grant_type=client_credentials", "grant_type=client_credentials"},
+      // A one-time passcode log-in.
+      {"grant_type=password&passcode=Qm7dX2pLk9&scope=openid",
+       "grant_type=password&passcode=[PRIVATE DATA HIDDEN]&scope=openid"},
   };
   for (const Case& c : cases) EXPECT_EQ(RedactForm(c.input), c.shown) << c.input;
 }

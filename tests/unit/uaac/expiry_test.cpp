@@ -121,6 +121,11 @@ class RefreshingIssuers : public uaa::TokenIssuerFactoryInterface {
       ADD_FAILURE() << "unexpected password grant";
       return base::Error{"unexpected"};
     }
+    base::Result<uaa::TokenResponse> PasscodeGrant(const std::string&,
+                                                   const std::vector<std::string>&) override {
+      ADD_FAILURE() << "unexpected passcode grant";
+      return base::Error{"unexpected"};
+    }
     base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string& refresh) override {
       factory.made.back() += " refresh=" + refresh;
       return factory.answer;

@@ -33,6 +33,8 @@ class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
   explicit FakeInfoClientFactory(Log& log) : log_(log) {}
   std::optional<std::string> newError;
   base::Status serverError;
+  // What the server's "/login" offers as the passcode prompt.
+  std::optional<std::string> passcodePrompt;
 
   base::Result<std::unique_ptr<lib::InfoClient>> New(const std::string& url, bool skip,
                                                      const std::string& ca) override {
@@ -47,6 +49,11 @@ class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
     base::Status Server() override {
       factory.log_.add("probe");
       return factory.serverError;
+    }
+    base::Result<std::optional<std::string>> PasscodePrompt() override {
+      factory.log_.add("probe for the passcode prompt");
+      if (!factory.serverError.ok()) return base::Error{factory.serverError.error()};
+      return factory.passcodePrompt;
     }
     FakeInfoClientFactory& factory;
   };
@@ -248,9 +255,13 @@ TEST_F(LoginCommandTest, CompletionOffersTheClientAndUserPlaceholdersThenTheFlag
   } cases[] = {
       {{"uaa-one"}, "Enter: CLIENT_ID\n_\n"},
       {{"uaa-one", "admin"},
-       "[USERNAME]\n--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"},
+       "[USERNAME]\n--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n"
+       "--sso\n--passcode\n"},
       {{"uaa-one", "admin", "bob", "-s", "x"},
-       "--ca-cert\n--skip-ssl-validation\n--scope\n--password\n-p\n"},
+       "--ca-cert\n--skip-ssl-validation\n--scope\n--password\n-p\n--sso\n--passcode\n"},
+      // A passcode log-in names no user.
+      {{"uaa-one", "cf", "--sso"},
+       "--ca-cert\n--skip-ssl-validation\n--secret\n-s\n--scope\n--password\n-p\n--passcode\n"},
   };
   for (const Case& c : cases) {
     ui_->said.clear();
@@ -259,6 +270,113 @@ TEST_F(LoginCommandTest, CompletionOffersTheClientAndUserPlaceholdersThenTheFlag
     EXPECT_EQ(ui_->Output(), c.printed);
   }
   EXPECT_THAT(log_.events, IsEmpty());
+}
+
+const std::string kServersQuestion =
+    "Temporary Authentication Code ( Get one at https://login.example.com/passcode )";
+
+TEST_F(LoginCommandTest, APasscodeLogInNamesNoUser) {
+  for (std::vector<std::string> words : {std::vector<std::string>{"uaa-one", "cf", "bob", "--sso"},
+                                         {"uaa-one", "cf", "bob", "--passcode", "c0de"},
+                                         {"uaa-one", "--sso"}}) {
+    cli::StepResult error = login(words);
+    ASSERT_TRUE(error) << base::Join(words, " ");
+    EXPECT_EQ(error->message, "Incorrect Usage");
+  }
+  EXPECT_THAT(log_.events, IsEmpty());
+}
+
+TEST_F(LoginCommandTest, APasscodeIsAskedWithTheServersQuestionAfterTheSecret) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> offered;
+    std::string asked;
+  } cases[] = {
+      {"the server's own prompt", kServersQuestion, kServersQuestion},
+      // A server without an external identity provider offers no prompt.
+      {"no prompt offered", std::nullopt,
+       "Temporary Authentication Code ( Get one at https://uaa.example.com/passcode )"},
+  };
+  for (const Case& c : cases) {
+    log_.events.clear();
+    ui_->prompts.clear();
+    targets_->calls.clear();
+    info_->passcodePrompt = c.offered;
+    ui_->answers = {"", "c0de"};  // a public client's empty secret
+    EXPECT_FALSE(login({"uaa-one", "cf", "--sso", "--scope", "openid"})) << c.name;
+    EXPECT_THAT(log_.events,
+                ElementsAre("FetchInstance uaa-one (after 0 prompts)",
+                            "info client https://uaa.example.com skip=false ca= (after 0 prompts)",
+                            "probe for the passcode prompt (after 0 prompts)",
+                            "issuer https://uaa.example.com cf secret= skip=false ca= "
+                            "(after 1 prompts)",
+                            "passcode grant c0de [openid] (after 2 prompts)"))
+        << c.name;
+    EXPECT_THAT(ui_->PromptTexts(), ElementsAre("Client Secret", c.asked)) << c.name;
+    EXPECT_EQ(ui_->prompts[1].kind, fakes::FakeUI::Kind::kPassword) << c.name;
+    EXPECT_THAT(targets_->calls, ElementsAre("SetCurrent https://uaa.example.com", "PrintCurrent"))
+        << c.name;
+  }
+}
+
+TEST_F(LoginCommandTest, ThePasscodeFlagSparesTheQuestionAndImpliesSso) {
+  for (std::vector<std::string> words :
+       {std::vector<std::string>{"uaa-one", "cf", "-s", "s3cret", "--passcode", "c0de"},
+        {"uaa-one", "cf", "--sso", "--passcode=c0de", "-s", "s3cret"}}) {
+    log_.events.clear();
+    EXPECT_FALSE(login(words)) << base::Join(words, " ");
+    EXPECT_THAT(ui_->prompts, IsEmpty());
+    // A plain probe: no question needs the server's words.
+    EXPECT_EQ(log_.events.at(2), "probe (after 0 prompts)");
+    EXPECT_EQ(log_.events.back(), "passcode grant c0de [] (after 0 prompts)");
+  }
+}
+
+TEST_F(LoginCommandTest, AFailedPasscodeLogInStoresNothing) {
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::vector<std::string> words;
+    std::string failure;
+    std::vector<std::string> grants;
+  } cases[] = {
+      {"no answer to the question (no terminal)",
+       [] {},
+       {"uaa-one", "cf", "--sso", "-s", "x"},
+       "A passcode is required: type it at the prompt on a terminal, or give --passcode",
+       {}},
+      {"a refused code",
+       [this] { issuer_->answer = base::Error{"Invalid status response: 401. Invalid passcode"}; },
+       {"uaa-one", "cf", "--passcode", "c0de", "-s", "x"},
+       "Invalid status response: 401. Invalid passcode",
+       {"passcode grant c0de []"}},
+      {"a server that does not answer the question's probe",
+       [this] { info_->serverError = base::Error{"Invalid status response: 503"}; },
+       {"uaa-one", "cf", "--sso", "-s", "x"},
+       "Invalid status response: 503",
+       {}},
+  };
+  for (const Case& c : cases) {
+    info_->serverError = std::nullopt;
+    issuer_->answer = lib::TokenResponse{"bearer", "access", "refresh"};
+    issuer_->grants.clear();
+    ui_->answers.clear();
+    ui_->prompts.clear();
+    c.arrange();
+    EXPECT_EQ(failedLogin(c.words), c.failure) << c.name;
+    EXPECT_EQ(issuer_->grants, c.grants) << c.name;
+    EXPECT_THAT(targets_->calls, IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(LoginCommandTest, NeverShowsThePasscode) {
+  info_->passcodePrompt = kServersQuestion;
+  ui_->answers = {"s3cret", "typed-c0de"};
+  EXPECT_FALSE(login({"uaa-one", "cf", "--sso"}));
+  EXPECT_FALSE(login({"uaa-one", "cf", "--passcode", "flag-c0de", "-s", "x"}));
+  EXPECT_THAT(issuer_->grants,
+              ElementsAre("passcode grant typed-c0de []", "passcode grant flag-c0de []"));
+  EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("c0de")));
 }
 
 }  // namespace
