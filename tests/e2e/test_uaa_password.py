@@ -170,7 +170,7 @@ class OwnPasswordTest(UaaScimTestCase, TracedTestCase):
         self.assertEqual(help_text,
                          "NAME:\n   zorvit uaa password - Change the password of the current "
                          "user on the targeted Zorvit UAA instance\nUSAGE:\n"
-                         "   zorvit uaa password [command options] \nOPTIONS:\n"
+                         "   zorvit uaa password [command options] [arguments...]\nOPTIONS:\n"
                          "   --old password                    The current password\n"
                          "   --password password, -p password  The new password\n   \n")
         for words, expected in ((["password"], "--old\n--password\n-p\n"),
