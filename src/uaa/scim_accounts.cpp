@@ -24,6 +24,12 @@ base::Status ChangeUserPassword(Scim& scim, const std::string& userID,
   return scim.Request("PUT", UserPath(userID) + "/password", body, {}).error;
 }
 
+base::Status ChangeOwnPassword(Scim& scim, const std::string& userID,
+                               const std::string& oldPassword, const std::string& password) {
+  json::OrderedJson body = {{"oldPassword", oldPassword}, {"password", password}};
+  return scim.Request("PUT", UserPath(userID) + "/password", body, {}).error;
+}
+
 base::Status SetUserActive(Scim& scim, const User& user, bool active) {
   json::OrderedJson body = {{"active", active}};
   // The server takes a state a patch leaves out for true: the verified state

@@ -18,6 +18,13 @@ base::Status ChangeClientSecret(Scim& scim, const std::string& clientID, const s
 // PUT /Users/ID/password with {"password":PASSWORD} (the user's `id`).
 base::Status ChangeUserPassword(Scim& scim, const std::string& userID, const std::string& password);
 
+// PUT /Users/ID/password with {"oldPassword":OLD,"password":PASSWORD}: the
+// token's own user's password. The server wants the old one from the
+// account's owner, an admin included, and refuses a wrong one (401), the
+// same password again (422) and one its policy forbids (400).
+base::Status ChangeOwnPassword(Scim& scim, const std::string& userID,
+                               const std::string& oldPassword, const std::string& password);
+
 // PATCH /Users/ID with {"active":true|false} (and "verified" as read, which
 // the server would otherwise set to true) and If-Match set to the version
 // read, so that the server refuses it if the account changed since.

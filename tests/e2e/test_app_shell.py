@@ -69,6 +69,7 @@ COMMANDS:
      group, gr   Manage groups and their members on the targeted Zorvit UAA instance
      token       Describe the token of the current Zorvit UAA context
      curl        Send a request to the targeted Zorvit UAA instance with the current token
+     password    Change the password of the current user on the targeted Zorvit UAA instance
      help        Shows a list of commands or help for one command
 """
 
@@ -175,7 +176,7 @@ class CompletionTest(ZorvitTestCase):
         run = self.zorvit("uaa", "--generate-bash-completion")
         self.assertEqual(run.stdout.split(), [
             "login", "l", "target", "t", "targets", "clients", "client", "cl", "users", "user",
-            "u", "groups", "group", "gr", "token", "curl", "help", "h"])
+            "u", "groups", "group", "gr", "token", "curl", "password", "help", "h"])
         run = self.zorvit("cache", "config", "--generate-bash-completion")
         self.assertEqual(run.stdout.split(), [
             "all-timeouts", "orgs-timeout", "spaces-timeout", "stacks-timeout",

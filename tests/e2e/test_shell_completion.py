@@ -20,7 +20,7 @@ BASH_COMPLETION = pathlib.Path("/usr/share/bash-completion/bash_completion")
 TOP_LEVEL = ["cf", "login", "l", "cache", "create-service", "cs", "service-info", "si", "uaa",
              "help", "h"]
 UAA = ["login", "l", "target", "t", "targets", "clients", "client", "cl", "users", "user", "u",
-       "groups", "group", "gr", "token", "curl", "help", "h"]
+       "groups", "group", "gr", "token", "curl", "password", "help", "h"]
 FILES = ["ca.pem", "certs"]
 
 # Lines typed before Tab, and the words every shell offers for them.

@@ -20,5 +20,7 @@ cli::Command TokenCommand();
 // `uaa curl PATH`: a request to the current target's own address with the
 // current token; the answer printed as received.
 cli::Command CurlCommand();
+// `uaa password`: the current user's own password changed, given the old one.
+cli::Command PasswordCommand();
 
 }  // namespace zorvit::commands::uaa

@@ -18,7 +18,7 @@ cli::Command UaaCommand() {
     return cli::CommandList(LoginCommand(), TargetCommand(), TargetsCommand(),
                             client::ClientsCommand(), client::ClientCommand(), user::UsersCommand(),
                             user::UserCommand(), group::GroupsCommand(), group::GroupCommand(),
-                            TokenCommand(), CurlCommand());
+                            TokenCommand(), CurlCommand(), PasswordCommand());
   });
   return command;
 }

@@ -516,34 +516,46 @@ class _AccountsHandler:
         return 200, {"status": "ok", "message": "secret updated"}
 
     def _user_password(self, request: Request, user_id: str, caller: dict):
-        """A new password: a client's token may set anyone's; a user must
-        be the account's owner and send the old one, and so must an admin
-        (uaa.admin) changing their own; the same password again is refused."""
+        """A new password, checked in the server's order: who may change it
+        (a client's token anyone's; a user their own only, with the old one
+        given and right; an admin (uaa.admin) anyone's, but their own only with
+        the old one given), then the same password again (422), then the
+        default policy (1 to 255 characters, 400), and last an old password
+        given by anyone, even an empty one, must be right (401)."""
         if request.method != "PUT":
             return _NOT_ALLOWED
         body = _json_object(request)
-        if body is None or not isinstance(body.get("password"), str) or not body["password"]:
+        if body is None:
             return _error(400, "invalid_password", "Password must not be empty")
         user = self.fake.users[user_id]
+        current = user.get("password")
         old = body.get("oldPassword")
+        new = body.get("password") if isinstance(body.get("password"), str) else ""
+        old_given = isinstance(old, str) and old.strip() != ""
         if caller.get("user_id"):
             if "uaa.admin" in caller.get("scope", []):
-                if caller["user_id"] == user_id and not old:
+                if caller["user_id"] == user_id and not old_given:
                     raise scim_error(400, "invalid_password",
                                      "Previous password is required even for admin")
             elif caller["user_id"] != user_id:
                 raise scim_error(400, "invalid_password",
                                  "Not permitted to change another user's password")
-            elif not old:
+            elif not old_given:
                 raise scim_error(400, "invalid_password", "Previous password is required")
-            elif old != user.get("password"):
+            elif old != current:
                 return _error(401, "unauthorized", "Old password is incorrect")
-        if body["password"] == user.get("password"):
+        if new == current:
             raise scim_error(422, "invalid_password",
                              "Your new password cannot be the same as the old password.")
-        if old and old != user.get("password"):
+        if len(new) < 1:
+            raise scim_error(400, "invalid_password",
+                             "Password must be 1 or more characters in length.")
+        if len(new) > 255:
+            raise scim_error(400, "invalid_password",
+                             "Password must be no more than 255 characters in length.")
+        if old is not None and old != current:
             return _error(401, "unauthorized", "Old password is incorrect")
-        user["password"] = body["password"]
+        user["password"] = new
         user["passwordLastModified"] = _timestamp()
         return 200, {"status": "ok", "message": "password updated"}
 

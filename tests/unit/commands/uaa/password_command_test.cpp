@@ -1,0 +1,198 @@
+// `uaa password` over a fake targets store and a SCIM client that records
+// its requests: what it asks, what it sends for the current user, and that a
+// client's log-in or a missing current password sends nothing.
+#include <gtest/gtest.h>
+
+#include "base/process_value.h"
+#include "cli/flag_parser.h"
+#include "commands/uaa/fake_scim.h"
+#include "commands/uaa/subcommands.h"
+#include "fakes/fake_targets.h"
+#include "fakes/fake_ui.h"
+
+namespace zorvit::commands::uaa {
+namespace {
+
+using List = std::vector<std::string>;
+
+// The requests sent, as "METHOD PATH BODY", and the error to answer them with.
+struct Sent {
+  List requests;
+  base::Status answer;
+};
+
+class RequestRecordingScim : public fakes::FakeScim {
+ public:
+  explicit RequestRecordingScim(std::shared_ptr<Sent> sent)
+      : FakeScim(std::make_shared<fakes::ScimRecord>()), sent_(std::move(sent)) {}
+
+  zorvit::uaa::ScimResponse Request(const std::string& method, const std::string& path,
+                                    const std::optional<json::OrderedJson>& body,
+                                    const std::map<std::string, std::string>& headers) override {
+    EXPECT_TRUE(headers.empty());
+    sent_->requests.push_back(method + " " + path + " " + (body ? json::Encode(*body) : ""));
+    return {sent_->answer.ok() ? 200 : 401, "", sent_->answer};
+  }
+
+ private:
+  std::shared_ptr<Sent> sent_;
+};
+
+class RecordingScimFactory : public zorvit::uaa::ScimFactoryInterface {
+ public:
+  std::shared_ptr<Sent> sent = std::make_shared<Sent>();
+  List madeFor;  // "URL TOKEN_TYPE ACCESS_TOKEN"
+
+  base::Result<std::unique_ptr<zorvit::uaa::Scim>> New(
+      const zorvit::uaa::Target& target, const zorvit::uaa::Context& context) override {
+    madeFor.push_back(target.URL() + " " + context.TokenType() + " " + context.AccessToken());
+    return std::unique_ptr<zorvit::uaa::Scim>(std::make_unique<RequestRecordingScim>(sent));
+  }
+};
+
+class PasswordCommandTest : public ::testing::Test {
+ protected:
+  PasswordCommandTest()
+      : ui_(global::UI, std::make_unique<zorvit::fakes::FakeUI>()),
+        targets_(uaac::Targets, std::make_unique<zorvit::fakes::FakeTargets>()),
+        factory_(zorvit::uaa::ScimFactory, std::make_unique<RecordingScimFactory>()) {
+    uaac::CurrentTarget current;
+    current.target.TargetURL = "https://uaa.example.com";
+    current.context.ClientID = "cf";
+    current.context.UserName = "alice";
+    // An ID that needs escaping in a path.
+    current.context.UserID = "id/1 2";
+    current.context.Access = "token-1";
+    current.context.Type = "bearer";
+    current.instance = {"uaa-one", "guid-1", "/v3/service_instances/guid-1"};
+    targets().current = current;
+  }
+
+  zorvit::fakes::FakeUI& ui() { return static_cast<zorvit::fakes::FakeUI&>(*global::UI); }
+  zorvit::fakes::FakeTargets& targets() {
+    return static_cast<zorvit::fakes::FakeTargets&>(*uaac::Targets);
+  }
+  RecordingScimFactory& factory() {
+    return static_cast<RecordingScimFactory&>(*zorvit::uaa::ScimFactory);
+  }
+  List SentRequests() { return factory().sent->requests; }
+
+  // `uaa password WORDS...` as the parser runs it: before step, then action.
+  int Run(const List& words, const List& answers = {}) {
+    ui().answers.assign(answers.begin(), answers.end());
+    cli::Command command = PasswordCommand();
+    cli::ParsedFlags parsed = cli::ParseFlags(command.flags, cli::RearrangeLeafWords(words));
+    EXPECT_FALSE(parsed.failure) << *parsed.failure;
+    cli::App app;
+    cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
+    context.setCommand(&command);
+    if (cli::StepResult error = command.before(context)) {
+      ui().Say(error->message);
+      return error->status;
+    }
+    try {
+      return command.action(context) ? 1 : 0;
+    } catch (const base::QuietExit&) {
+      return 1;
+    }
+  }
+
+ private:
+  base::ScopedReplace<terminal::UI> ui_;
+  base::ScopedReplace<uaac::TargetsInterface> targets_;
+  base::ScopedReplace<zorvit::uaa::ScimFactoryInterface> factory_;
+};
+
+const char* const kPut =
+    R"(PUT /Users/id%2F1%202/password {"oldPassword":"old-pw","password":"new-pw"})";
+
+TEST_F(PasswordCommandTest, SendsTheOldAndNewPasswordsForTheCurrentUserWithItsToken) {
+  struct Case {
+    const char* name;
+    List words;
+    List answers;
+    List prompts;
+  };
+  for (const Case& c : {
+           Case{"flags", {"--old", "old-pw", "-p", "new-pw"}, {}, {}},
+           Case{"prompts",
+                {},
+                {"old-pw", "new-pw", "new-pw"},
+                {"Current Password", "New Password", "Verify New Password"}},
+           Case{"old from the flag",
+                {"--old", "old-pw"},
+                {"new-pw", "new-pw"},
+                {"New Password", "Verify New Password"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    factory().sent->requests.clear();
+    factory().madeFor.clear();
+    ui().prompts.clear();
+    ui().saidPlain.clear();
+    targets().calls.clear();
+
+    EXPECT_EQ(Run(c.words, c.answers), 0);
+    EXPECT_EQ(ui().PromptTexts(), c.prompts);
+    EXPECT_EQ(SentRequests(), List{kPut});
+    EXPECT_EQ(factory().madeFor, List{"https://uaa.example.com bearer token-1"});
+    // Checked as stored before asking; the token sent is the one GetCurrent
+    // gives, renewed when it must be.
+    EXPECT_EQ(targets().calls, (List{"GetCurrentAsStored", "GetCurrent"}));
+    EXPECT_EQ(ui().Output(),
+              "Changing the password of user alice on service instance uaa-one\nOK\n");
+  }
+}
+
+TEST_F(PasswordCommandTest, ALogInWithoutAUserIDIsRefusedBeforeAnythingIsAskedOrSent) {
+  struct Case {
+    const char* userName;
+    const char* failure;
+  };
+  for (const Case& c : {
+           Case{"",
+                "The current context is client cf's own: changing a password needs a user's "
+                "log-in. Log in as the user using the 'zorvit uaa login UAA_INSTANCE CLIENT_ID "
+                "USERNAME' command"},
+           Case{"alice",
+                "The log-in of user alice holds no user ID. Log in again using the 'zorvit uaa "
+                "login' command"},
+       }) {
+    SCOPED_TRACE(c.userName);
+    targets().calls.clear();
+    ui().failures.clear();
+    targets().current->context.UserName = c.userName;
+    targets().current->context.UserID.clear();
+    EXPECT_EQ(Run({}, {"old-pw", "new-pw", "new-pw"}), 1);
+    EXPECT_EQ(ui().failures, List{c.failure});
+    EXPECT_TRUE(ui().prompts.empty());
+    EXPECT_EQ(targets().calls, List{"GetCurrentAsStored"});
+    EXPECT_TRUE(factory().madeFor.empty());
+  }
+}
+
+TEST_F(PasswordCommandTest, NoCurrentPasswordEndsTheCommandBeforeTheNewOneIsAsked) {
+  // No terminal gives the empty text, as does an empty answer.
+  EXPECT_EQ(Run({"-p", "new-pw"}, {""}), 1);
+  EXPECT_EQ(ui().PromptTexts(), List{"Current Password"});
+  EXPECT_EQ(ui().failures, List{"The current password is needed: type it at a terminal or give "
+                                "it with --old"});
+  EXPECT_TRUE(factory().madeFor.empty());
+}
+
+TEST_F(PasswordCommandTest, TheServersRefusalIsShownUnchangedWithoutOk) {
+  factory().sent->answer = base::Error{"Invalid status response: 401. Old password is incorrect"};
+  EXPECT_EQ(Run({"--old", "old-pw", "-p", "new-pw"}), 1);
+  EXPECT_EQ(SentRequests(), List{kPut});
+  EXPECT_EQ(ui().Output(),
+            "Changing the password of user alice on service instance uaa-one\nFAILED\n"
+            "Invalid status response: 401. Old password is incorrect\n");
+}
+
+TEST_F(PasswordCommandTest, ArgumentsAreRefused) {
+  EXPECT_EQ(Run({"alice", "--old", "old-pw", "-p", "new-pw"}), 1);
+  EXPECT_EQ(ui().Output(), "Incorrect Usage\n");
+  EXPECT_TRUE(targets().calls.empty());
+}
+
+}  // namespace
+}  // namespace zorvit::commands::uaa
