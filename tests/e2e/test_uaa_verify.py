@@ -193,6 +193,7 @@ class MockServerTokenTest(VerifyTestCase):
             ["node", "--input-type=module", "-e", MOCK_SERVER_SCRIPT,
              f"{self.server.url}/oauth/token"],
             cwd=PEERS, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(mock.stdout.close)
         self.addCleanup(mock.wait, timeout=30)
         self.addCleanup(mock.stdin.close)
         self.mock_url = json.loads(mock.stdout.readline())["url"]
