@@ -15,6 +15,15 @@ packages=(
   man-db dpkg-dev # man page check and the Debian package
 )
 
+# oauth2-mock-server: tokens and keys for the signature checks' tests made
+# by code nobody on the project wrote. It lives in the tree, out of git; the
+# tests install it themselves when this could not, and skip without npm.
+peers="$(dirname "$0")/../tests/e2e/.peers"
+if command -v npm >/dev/null && [ ! -d "$peers/node_modules/oauth2-mock-server" ]; then
+  npm install --prefix "$peers" --no-audit --no-fund --silent oauth2-mock-server@8 ||
+    echo "Could not install oauth2-mock-server with npm" >&2
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

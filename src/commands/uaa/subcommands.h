@@ -14,8 +14,9 @@ cli::Command LoginCommand();
 cli::Command TargetCommand();
 // `uaa targets`: lists every target and context.
 cli::Command TargetsCommand();
-// `uaa token [--raw]`: the current context's token described, or with --raw
-// the value of an Authorization header alone.
+// `uaa token [--raw | --verify]`: the current context's token described (with
+// --verify, its signature and issuer checked), or with --raw the value of an
+// Authorization header alone.
 cli::Command TokenCommand();
 // `uaa curl PATH`: a request to the current target's own address with the
 // current token; the answer printed as received.

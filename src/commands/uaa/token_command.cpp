@@ -13,6 +13,7 @@
 #include "terminal/ui.h"
 #include "terminal/writer.h"
 #include "uaa/token_claims.h"
+#include "uaa/token_signature.h"
 #include "uaac/expiry.h"
 #include "uaac/targets.h"
 
@@ -22,7 +23,10 @@ namespace {
 using terminal::EntityNameColor;
 
 cli::StepResult NoArguments(cli::Context& context) {
-  if (context.NArg() != 0) return cli::ExitError{"Incorrect Usage", 1};
+  // --raw prints the token alone, so there is no description to add a row to.
+  if (context.NArg() != 0 || (context.Bool("raw") && context.Bool("verify"))) {
+    return cli::ExitError{"Incorrect Usage", 1};
+  }
   return std::nullopt;
 }
 
@@ -50,10 +54,14 @@ std::string ExpiryNote(std::int64_t expiresAt, std::int64_t now, const uaac::Con
 }
 
 // The current context's token described from its claims; the token itself is
-// never shown.
-void DescribeToken() {
+// never shown. With `verify`, its signature and issuer are checked against the
+// target's keys first: a row says with which key, or after the description
+// the command fails saying what did not match.
+void DescribeToken(bool verify) {
   terminal::UI& ui = *global::UI;
   uaac::CurrentTarget current = uaac::Targets->GetCurrentAsStored();
+  std::optional<base::Result<std::string>> verified;
+  if (verify) verified = zorvit::uaa::VerifyToken(current.target, current.context.Access);
   auto claims = zorvit::uaa::TokenClaimsFactory->New(current.context.Access);
   if (!claims) ui.Say("The token's claims cannot be read: %s", claims.error());
 
@@ -75,7 +83,12 @@ void DescribeToken() {
     }
     add("Issuer:", claims->Issuer);
   }
+  if (verified && verified->ok()) {
+    add("Signature:", "verified with key " + (verified->value().empty() ? std::string("(no kid)")
+                                                                        : verified->value()));
+  }
   table->Print();
+  if (verified && !verified->ok()) ui.Failed("Token not verified: %s", verified->error());
 }
 
 }  // namespace
@@ -88,13 +101,16 @@ cli::Command TokenCommand() {
       cli::SwitchFlag("raw",
                       "Print only TYPE TOKEN, the value of an Authorization header, "
                       "renewing an expired token first"),
+      cli::SwitchFlag("verify",
+                      "Check the token's signature with the target's public keys "
+                      "(/token_keys) and its issuer"),
   };
   command.before = NoArguments;
   command.action = [](cli::Context& context) -> cli::StepResult {
     if (context.Bool("raw")) {
       PrintRawToken();
     } else {
-      DescribeToken();
+      DescribeToken(context.Bool("verify"));
     }
     return std::nullopt;
   };

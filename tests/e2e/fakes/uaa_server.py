@@ -19,6 +19,9 @@ comes in pages of at most `max_count` records. It records every request
 tests can seed clients and users, replace the answer for a path and make
 its rate limiter refuse requests.
 
+Tokens are signed with RS256 by real RSA keys (signing_keys.py), whose
+public halves `/token_keys` lists to anyone, as the server does.
+
 In a Python test:
 
     server = FakeUaa().start()          # server.url, server.ca_file
@@ -46,8 +49,6 @@ holds {"clients": [{"client_id": ..., "client_secret": ..., ...}],
 """
 import argparse
 import base64
-import hashlib
-import hmac
 import http.server
 import json
 import os
@@ -65,6 +66,7 @@ from typing import Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import certs as certs_module  # noqa: E402
+import signing_keys  # noqa: E402
 import uaa_records  # noqa: E402
 from uaa_records import Refusal, scim_error  # noqa: E402
 
@@ -156,7 +158,9 @@ class FakeUaa:
         self.passcodes = {}      # one-time passcode -> (user id, when it expires)
         self.identity_providers = []  # origins offering a log-in link on the login page
         self.login_url = None    # where the passcode page is, when not at `url`
-        self.signing_key = secrets.token_bytes(32)
+        # As a server in the middle of a key rotation lists them: an older key
+        # first, then the one that signs (the last).
+        self.signing_keys = [signing_keys.shared_key("key-0"), signing_keys.shared_key("key-1")]
         self.lock = threading.RLock()
         self._server = None
         self._thread = None
@@ -317,14 +321,19 @@ class FakeUaa:
                        "iss": f"{self.url}/oauth/token", "zid": "uaa",
                        "aud": sorted({s.split(".")[0] for s in claims["scope"]} | {client_id})})
         claims.update(extra)
-        header = {"alg": "HS256", "kid": "legacy-token-key", "typ": "JWT"}
-        signing_input = (_b64url(json.dumps(header, separators=(",", ":")).encode()) + "." +
-                         _b64url(json.dumps(claims, separators=(",", ":")).encode()))
-        signature = hmac.new(self.signing_key, signing_input.encode(), hashlib.sha256).digest()
-        token = signing_input + "." + _b64url(signature)
+        token = self.sign(claims)
         with self.lock:
             self.tokens[token] = claims
         return token
+
+    def sign(self, claims: dict, key: Optional[signing_keys.SigningKey] = None) -> str:
+        """`claims` as a JWT signed with RS256 by `key` (by default the server's
+        signing key), with the header the server writes."""
+        key = key or self.signing_keys[-1]
+        header = {"alg": "RS256", "jku": f"{self.url}/token_keys", "kid": key.kid, "typ": "JWT"}
+        signing_input = (_b64url(json.dumps(header, separators=(",", ":")).encode()) + "." +
+                         _b64url(json.dumps(claims, separators=(",", ":")).encode()))
+        return signing_input + "." + _b64url(key.sign(signing_input.encode()))
 
     # --- Records --------------------------------------------------------------
 
@@ -708,6 +717,10 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             return 200, self._info()
         if path == "/oauth/token" and request.method == "POST":
             return self._token(request)
+        if path == "/token_keys" and request.method == "GET":
+            # Public keys only, to anyone: shared (MAC) keys are listed only to
+            # a client with uaa.resource, and this server signs with none.
+            return 200, {"keys": [key.jwk() for key in self.fake.signing_keys]}
         answer = self._route_accounts(request, path)
         if answer is not None:
             return answer
