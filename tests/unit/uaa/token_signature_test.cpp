@@ -142,9 +142,15 @@ TEST(TokenSignatureTest, ASignatureChecksWithTheKeyTheTokenNames) {
 
 TEST(TokenSignatureTest, WhatDoesNotMatchIsNamed) {
   const std::string badSignature = "bad signature: the token does not match key key-1";
-  TokenKey shared{"key-1", "MAC", "HS256"};
+  TokenKey shared;
+  shared.ID = "key-1";
+  shared.Type = "MAC";
+  shared.Algorithm = "HS256";
   shared.Value = "tokenkey";
-  TokenKey noNumbers{"key-1", "RSA", "RS256"};
+  TokenKey noNumbers;
+  noNumbers.ID = "key-1";
+  noNumbers.Type = "RSA";
+  noNumbers.Algorithm = "RS256";
   TokenKey notBase64 = Rsa("key-1");
   notBase64.Modulus = "not*base64";
   auto es256Signature = Segments(kES256)[2];
