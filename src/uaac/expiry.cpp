@@ -22,6 +22,13 @@ std::string ShellWord(const std::string& word) {
   return "'" + base::Join(base::Split(word, "'"), "'\\''") + "'";
 }
 
+// Whether the user's account comes from an identity provider outside the
+// UAA, which holds no password for it: a one-time passcode logs such a user in.
+bool LogsInWithPasscode(const Context& context) {
+  auto claims = uaa::TokenClaimsFactory->New(context.Access);
+  return claims && !claims->Origin.empty() && claims->Origin != "uaa";
+}
+
 }  // namespace
 
 std::int64_t Now() {
@@ -80,7 +87,7 @@ std::string ExpiredLogInText(const std::string& instanceName, const Context& con
   if (base::EndsWith(text, ".")) text.pop_back();
   std::vector<std::string> words = {global::kName, "uaa", "login", ShellWord(instanceName),
                                     ShellWord(context.ClientID)};
-  if (user) words.push_back(ShellWord(context.UserName));
+  if (user) words.push_back(LogsInWithPasscode(context) ? "--sso" : ShellWord(context.UserName));
   return text + ". Log in again: " + terminal::CommandColor(base::Join(words, " "));
 }
 

@@ -10,6 +10,7 @@ import json
 import uaa_fixture
 from test_trace_secrets import HIDDEN, TracedTestCase
 from test_uaa_login import current_table
+from test_uaa_token import utc
 from uaa_fixture import plain
 
 SCOPES = ["openid", "scim.read"]
@@ -160,6 +161,20 @@ class PasscodeRenewalTest(PasscodeTestCase):
         self.assertEqual((new["user_name"], new["user_id"]), ("carol", self.carol["id"]))
         self.assertEqual(listing.header("Authorization"), "bearer " + new["access_token"])
 
+
+    def test_a_refused_renewal_asks_for_a_new_passcode(self):
+        # carol has no UAA password: the log-in to suggest is by passcode.
+        self.uaa.clients["cf"]["access_token_validity"] = 25
+        self.assertEqual(self.login("uaa-one", "cf", "--passcode",
+                                    self.uaa.issue_passcode("carol")).status, 0)
+        expires = self.uaa.tokens[self.context()["access_token"]]["exp"]
+        self.uaa.inject("/oauth/token", status=401,
+                        body={"error": "invalid_token", "error_description": "expired"})
+        run = self.zorvit("uaa", "users")
+        self.assertEqual((run.stdout, run.stderr, run.status), (
+            f"FAILED\nThe log-in of user carol to uaa-one expires at {utc(expires)} and could "
+            "not be renewed: Invalid status response: 401. "
+            "Log in again: zorvit uaa login uaa-one cf --sso\n", "", 1))
 
 class PasscodeSecretsTest(PasscodeTestCase):
     """The code shows in no output and no trace, typed or given by flag."""

@@ -91,6 +91,16 @@ TEST(ExpiryTest, TheMessageNamesTheLogInAndTheCommandThatRenewsIt) {
             "The log-in of client admin to my-uaa expires at 2026-12-16 14:03:11 UTC "
             "and could not be renewed: Invalid response content. "
             "Log in again: zorvit uaa login my-uaa admin");
+  // A user of an outside identity provider has no UAA password: a passcode logs them in.
+  Context external = user;
+  external.UserName = "jo";
+  external.Access = Token(R"({"user_name":"jo","origin":"corp-saml"})");
+  EXPECT_EQ(ExpiredLogInText("my-uaa", external, exp, exp, ""),
+            "The log-in of user jo to my-uaa expired at 2026-12-16 14:03:11 UTC. "
+            "Log in again: zorvit uaa login my-uaa cf --sso");
+  external.Access = Token(R"({"user_name":"jo","origin":"uaa"})");
+  EXPECT_THAT(ExpiredLogInText("my-uaa", external, exp, exp, ""),
+              ::testing::EndsWith("zorvit uaa login my-uaa cf jo"));
 }
 
 // Issuers that answer the refresh-token grant with `answer`, recording each.
