@@ -42,7 +42,7 @@ TYPING_LINE = "zorvit uaa login uaa-one adm"
 # A line whose answer is an optional argument's hint beside flags.
 USERNAME_LINE = "zorvit uaa login uaa-one admin "
 LOGIN_FLAGS = ["--ca-cert", "--skip-ssl-validation", "--secret", "-s", "--scope", "--password",
-               "-p"]
+               "-p", "--sso", "--passcode"]
 
 
 class ShellCompletionCase(ZorvitTestCase):
@@ -121,7 +121,7 @@ class BashTest(ShellCompletionCase):
                 self.assertEqual(self.complete(USERNAME_LINE, with_package),
                                  LOGIN_FLAGS + ["[USERNAME]"])
                 self.assertEqual(self.complete(USERNAME_LINE + "--s", with_package),
-                                 ["--skip-ssl-validation", "--secret", "--scope"])
+                                 ["--skip-ssl-validation", "--secret", "--scope", "--sso"])
 
     def test_failure_offers_nothing(self):
         self.break_cf_config()
