@@ -29,3 +29,15 @@ function(zorvit_private_includes name)
     target_include_directories(zorvit_${name} PRIVATE ${ARGN})
   endif()
 endfunction()
+
+# zorvit_layers(FILE): a zorvit_layer for each line of FILE ("NAME DEPS..."),
+# lowest first, each also linking the libraries in ZORVIT_LAYER_LIBRARIES_NAME.
+function(zorvit_layers file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines REGEX "^[a-z]")
+  foreach(line ${lines})
+    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+    list(POP_FRONT words name)
+    zorvit_layer(${name} src/${name} ${words} ${ZORVIT_LAYER_LIBRARIES_${name}})
+  endforeach()
+endfunction()

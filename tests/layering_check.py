@@ -4,35 +4,31 @@ import pathlib
 import re
 import sys
 
-# Each folder and the folders it may include from (besides itself).
-ALLOWED = {
-    "base": set(),
-    "json": {"base"},
-    "terminal": {"base"},
-    "trace": {"base", "json", "terminal"},
-    "shell": {"base", "json", "terminal", "trace"},
-    "crash": {"base", "terminal"},
-    "cli": {"base", "terminal"},
-    "global": {"base", "terminal", "shell"},
-    "uaa": {"base", "json", "trace"},
-    "cf": {"base", "json", "terminal", "trace", "shell", "global", "uaa"},
-    "uaac": {"base", "json", "terminal", "global", "uaa", "cf"},
-    "commands": {"base", "json", "terminal", "shell", "cli", "global", "uaa", "cf", "uaac"},
-    "app": {"base", "json", "terminal", "trace", "shell", "crash", "cli", "global", "uaa", "cf", "uaac", "commands"},
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 
 
+def read_layers(root: pathlib.Path) -> dict:
+    """Each folder and the folders it may include from (besides itself), as
+    the build's own list (src/layers.txt) names them."""
+    layers = {}
+    for line in (root / "layers.txt").read_text().splitlines():
+        if line and not line.startswith("#"):
+            name, *below = line.split()
+            layers[name] = set(below)
+    return layers
+
+
 def main(root: pathlib.Path) -> int:
+    layers = read_layers(root)
     faults = []
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp") or len(path.relative_to(root).parts) < 2:
             continue
         layer = path.relative_to(root).parts[0]
-        allowed = ALLOWED.get(layer, set()) | {layer}
+        allowed = layers.get(layer, set()) | {layer}
         for number, line in enumerate(path.read_text().splitlines(), 1):
             match = INCLUDE.match(line)
-            if match and match.group(1) in ALLOWED and match.group(1) not in allowed:
+            if match and match.group(1) in layers and match.group(1) not in allowed:
                 faults.append(f"{path.relative_to(root)}:{number}: {layer}/ may not include {match.group(1)}/")
     for fault in faults:
         print(fault)
