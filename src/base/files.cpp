@@ -127,7 +127,7 @@ base::Status WriteWholeFile(const std::string& path, const std::string& content)
     ::unlink(temp.c_str());
     return error;
   }
-  return std::nullopt;
+  return base::Ok();
 }
 
 TemporaryFile::TemporaryFile(const std::string& content) {
@@ -148,7 +148,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 base::Status MakeDirs(const std::string& path) {
-  if (path.empty() || isDirectory(path)) return std::nullopt;
+  if (path.empty() || isDirectory(path)) return base::Ok();
   std::string prefix;
   for (const auto& part : std::filesystem::path(path)) {
     prefix = prefix.empty() ? part.string() : (std::filesystem::path(prefix) / part).string();
@@ -157,7 +157,7 @@ base::Status MakeDirs(const std::string& path) {
       return systemError("cannot create directory", prefix);
     }
   }
-  return std::nullopt;
+  return base::Ok();
 }
 
 void RemoveAll(const std::string& path) {

@@ -17,9 +17,8 @@ struct Error {
 // forwards: `if (!status.ok()) ...status.error()`.
 class [[nodiscard]] Status {
  public:
-  // Success; implicit, so that `return std::nullopt;` says nothing went wrong.
+  // Success (see Ok below).
   Status() = default;
-  Status(std::nullopt_t) {}
   // Failure; implicit, so that an operation can `return base::Error{...};`.
   Status(Error error) : error_(std::move(error)) {}
 
@@ -31,8 +30,13 @@ class [[nodiscard]] Status {
   std::optional<Error> error_;
 };
 
+// Success, as an operation that returns a Status says it: `return base::Ok();`.
+inline Status Ok() {
+  return Status();
+}
+
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}

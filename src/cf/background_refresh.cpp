@@ -66,7 +66,7 @@ base::Status replaceList(const StaleList& list, const std::string& file,
                          const std::string& answer) {
   if (answer.empty()) {
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) return base::Error{"cannot remove"};
-    return std::nullopt;
+    return base::Ok();
   }
   auto entry = DecodeCacheEntry(answer);
   if (!entry || !entry->Items) return base::Error{"the chain's answer does not decode"};

@@ -184,7 +184,7 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
     resource.JobURL = std::move(*job);
   }
   if (base::TrimSpace(answer->Body).empty()) {
-    if (answer->Status >= 200 && answer->Status < 300) return {std::move(resource), std::nullopt};
+    if (answer->Status >= 200 && answer->Status < 300) return {std::move(resource), base::Ok()};
     return {std::move(resource), httpStatusError(answer->Status)};
   }
   base::Result<Json> value = json::ParseOrError(answer->Body);
@@ -202,7 +202,7 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
     return {std::move(resource), std::move(error)};
   }
   if (answer->Status >= 300) return {std::move(resource), httpStatusError(answer->Status)};
-  return {std::move(resource), std::nullopt};
+  return {std::move(resource), base::Ok()};
 }
 
 class CurlImpl : public CurlInterface {

@@ -18,7 +18,7 @@ struct RefreshGuards::State {
   base::Status confirm() {
     if (!changed) changed = !SameTarget(tab, FreshUserInfo(), kind, currentOrg);
     if (changed) return base::Error{"cf's target changed during the refresh"};
-    return std::nullopt;
+    return base::Ok();
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/format.h"
+#include "base/result.h"
 #include "base/strings.h"
 
 namespace zorvit::cli {
@@ -11,7 +12,7 @@ namespace {
 
 // Whole numbers as the flag syntax reads them: an optional sign, then a "0x",
 // "0o" or "0b" prefix, a leading 0 for octal, or decimal digits.
-std::optional<std::string> ParseNumber(const std::string& text, std::int64_t& out) {
+base::Result<std::int64_t> ParseNumber(const std::string& text) {
   std::string digits = text;
   bool negative = false;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
@@ -32,21 +33,20 @@ std::optional<std::string> ParseNumber(const std::string& text, std::int64_t& ou
     base = 8;
     digits.erase(0, 1);
   }
-  if (digits.empty()) return "parse error";
+  if (digits.empty()) return base::Error{"parse error"};
   for (char c : digits) {
     int value = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'z' ? c - 'a' + 10
                 : c >= 'A' && c <= 'Z' ? c - 'A' + 10
                                        : 99;
-    if (value >= base) return "parse error";
+    if (value >= base) return base::Error{"parse error"};
   }
   errno = 0;
   unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, base);
   unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
-  if (errno == ERANGE || magnitude > limit) return "value out of range";
-  out =
-      negative ? static_cast<std::int64_t>(0ULL - magnitude) : static_cast<std::int64_t>(magnitude);
-  return std::nullopt;
+  if (errno == ERANGE || magnitude > limit) return base::Error{"value out of range"};
+  return negative ? static_cast<std::int64_t>(0ULL - magnitude)
+                  : static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace
@@ -102,10 +102,13 @@ ParsedFlags ParseFlags(const std::vector<Flag>& flags, const std::vector<std::st
     }
     std::int64_t number = 0;
     if (flag.kind == FlagKind::kNumber) {
-      if (auto error = ParseNumber(*value, number)) {
-        parsed.failure = base::Sprintf("invalid value %q for flag -%s: %v", *value, name, *error);
+      base::Result<std::int64_t> parsedNumber = ParseNumber(*value);
+      if (!parsedNumber) {
+        parsed.failure =
+            base::Sprintf("invalid value %q for flag -%s: %v", *value, name, parsedNumber.error());
         break;
       }
+      number = *parsedNumber;
     }
     parsed.flags.Set(index, name, *value, number, false);
   }

@@ -26,10 +26,7 @@ void RecordDecoder::Text(std::string_view key, std::string& out) {
 void RecordDecoder::Integer(std::string_view key, std::int64_t& out) {
   const json::Json* member = Find(key);
   if (!member) return;
-  bool fits =
-      member->is_number_integer() &&
-      !(member->is_number_unsigned() && member->get<std::uint64_t>() > std::uint64_t(INT64_MAX));
-  if (fits) {
+  if (IsInt64(*member)) {
     out = member->get<std::int64_t>();
   } else {
     Fail(key, "whole number", *member);

@@ -93,7 +93,7 @@ base::Status MakePipe(Fd& read, Fd& write) {
   read = Fd(AboveStdio(fds[0]));
   write = Fd(AboveStdio(fds[1]));
   if (!read || !write) return SystemError("pipe", errno);
-  return std::nullopt;
+  return base::Ok();
 }
 
 std::string PathOf(const std::vector<std::string>& env) {
@@ -129,7 +129,7 @@ base::Status Spawn(const CommandSpec& command, const std::string& executable, in
   int error = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return SystemError("fork/exec " + executable, error);
-  return std::nullopt;
+  return base::Ok();
 }
 
 // Waits for `pid` (through interruptions) and describes how it ended.
@@ -139,7 +139,7 @@ base::Status Wait(pid_t pid) {
     if (errno != EINTR) return SystemError("wait", errno);
   }
   if (WIFEXITED(status)) {
-    if (WEXITSTATUS(status) == 0) return std::nullopt;
+    if (WEXITSTATUS(status) == 0) return base::Ok();
     return base::Error{base::Sprintf("exit status %d", WEXITSTATUS(status))};
   }
   if (WIFSIGNALED(status))

@@ -112,7 +112,7 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
   }
 
   base::Status Run() override {
-    if (!run_) return std::nullopt;
+    if (!run_) return base::Ok();
     return execute(nullptr);
   }
 
@@ -124,7 +124,7 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
   }
 
   base::Status Unmarshal(nlohmann::json& target) override {
-    if (!run_) return std::nullopt;
+    if (!run_) return base::Ok();
     std::string captured;
     if (base::Status run = execute(&captured); !run.ok()) return run;
     return DecodeFirstJson(captured, target);

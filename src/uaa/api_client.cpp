@@ -51,7 +51,7 @@ std::unique_ptr<ApiClientFactoryInterface> NewApiClientFactory() {
 base::ProcessValue<ApiClientFactoryInterface> ApiClientFactory(&NewApiClientFactory);
 
 base::Status CheckApiPath(const std::string& path) {
-  if (base::StartsWith(path, "/")) return std::nullopt;
+  if (base::StartsWith(path, "/")) return base::Ok();
   return base::Error{base::Sprintf(
       "Not a path on the current target: %s. Give a path that begins with \"/\", such as "
       "/Users: the token is only sent to the target's own address",

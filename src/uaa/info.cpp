@@ -14,7 +14,7 @@ class infoClient : public InfoClient {
   base::Status Server() override {
     auto body = login();
     if (!body) return base::Error{body.error()};
-    return std::nullopt;
+    return base::Ok();
   }
 
   base::Result<std::optional<std::string>> PasscodePrompt() override {

@@ -112,7 +112,7 @@ class scim : public Scim {
 
     auto sent = httpClient_->Do(request);
     if (!sent.ok()) return ScimResponse{0, "", base::Error{sent.error()}};
-    ScimResponse response{sent->status, std::move(sent->body), std::nullopt};
+    ScimResponse response{sent->status, std::move(sent->body), base::Ok()};
     if (sent->bodyError) {
       response.error = base::Error{*sent->bodyError};
     } else if (response.status >= 400) {

@@ -155,7 +155,7 @@ base::Status TokenClaims::IsValidAt(std::int64_t now) const {
   if (ExpiresAt < 0 || ExpiresAt <= now) return base::Error{"Token is expired"};
   if (IssuedAt < 0 || IssuedAt > now) return base::Error{"Token used before issued"};
   if (NotBefore < 0 || NotBefore > now) return base::Error{"Token is not valid yet"};
-  return std::nullopt;
+  return base::Ok();
 }
 
 }  // namespace zorvit::uaa

@@ -25,7 +25,7 @@ base::Status CheckRenewal(const uaa::TokenResponse& tr, std::int64_t now) {
   if (tr.Access.empty()) return base::Error{"the answer holds no access token"};
   if (tr.Type.empty()) return base::Error{"the answer holds no token type"};
   std::optional<std::int64_t> expiresAt = ExpiresAt(tr.Access);
-  if (!HasExpired(expiresAt, now)) return std::nullopt;
+  if (!HasExpired(expiresAt, now)) return base::Ok();
   if (*expiresAt <= now) {
     return base::Error{base::Sprintf("the new token expired at %s", FormatUTC(*expiresAt))};
   }

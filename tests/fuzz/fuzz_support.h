@@ -81,7 +81,7 @@ class FuzzShell : public shell::Shell, public std::enable_shared_from_this<FuzzS
   base::Status Run() override {
     auto output = Output();
     if (!output) return base::Error{output.error()};
-    return std::nullopt;
+    return base::Ok();
   }
   base::Result<std::string> Output() override {
     if (!prepared_) return std::string();

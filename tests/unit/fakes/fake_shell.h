@@ -99,10 +99,10 @@ class FakeShell : public shell::Shell, public std::enable_shared_from_this<FakeS
   }
 
   base::Status Run() override {
-    if (!prepared_) return std::nullopt;
+    if (!prepared_) return base::Ok();
     Result result = execute(Mode::kRun);
     if (result.error) return base::Error{*result.error};
-    return std::nullopt;
+    return base::Ok();
   }
 
   base::Result<std::string> Output() override {
@@ -113,7 +113,7 @@ class FakeShell : public shell::Shell, public std::enable_shared_from_this<FakeS
   }
 
   base::Status Unmarshal(nlohmann::json& target) override {
-    if (!prepared_) return std::nullopt;
+    if (!prepared_) return base::Ok();
     Result result = execute(Mode::kUnmarshal);
     if (result.error) return base::Error{*result.error};
     return shell::DecodeFirstJson(result.output, target);

@@ -48,7 +48,7 @@ class PagedServer : public Scim {
                               {"itemsPerPage", count},
                               {"totalResults", records}};
     if (bend) bend(page, start);
-    return {200, json::Encode(page), std::nullopt};
+    return {200, json::Encode(page), base::Ok()};
   }
 
   base::Status CreateClient(const Client&) override { return unexpected(); }

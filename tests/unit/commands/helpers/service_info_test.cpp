@@ -65,7 +65,7 @@ class RecordingCurl : public cf::testing::FakeCurl {
     } else {
       binding.JobURL = "/v3/jobs/binding";
     }
-    return {binding, std::nullopt};
+    return {binding, base::Ok()};
   }
   std::optional<cf::CurlResource> GetResource(const std::string& path) override {
     log_.push_back("GET " + path);

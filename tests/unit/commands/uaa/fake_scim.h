@@ -97,7 +97,7 @@ class FakeScim : public zorvit::uaa::Scim {
  private:
   base::Status write() {
     if (r_->writeError) return base::Error{*r_->writeError};
-    return std::nullopt;
+    return base::Ok();
   }
   std::shared_ptr<ScimRecord> r_;
 };

@@ -357,7 +357,7 @@ TEST_F(LoginCommandTest, AFailedPasscodeLogInStoresNothing) {
        {}},
   };
   for (const Case& c : cases) {
-    info_->serverError = std::nullopt;
+    info_->serverError = base::Ok();
     issuer_->answer = lib::TokenResponse{"bearer", "access", "refresh"};
     issuer_->grants.clear();
     ui_->answers.clear();
