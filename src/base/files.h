@@ -10,7 +10,7 @@
 
 namespace zorvit::base {
 
-// The file's bytes, or the system's reason ("No such file or directory").
+// The file's bytes, or the operating system's reason ("No such file or directory").
 base::Result<std::string> ReadFile(const std::string& path);
 
 // The file's bytes, or nothing when it cannot be read.

@@ -1,5 +1,5 @@
 #pragma once
-// Paths of the values the system reads from service instance credentials
+// Paths of the values zorvit reads from service instance credentials
 // (keys separated by "/", as ResolveJSONPath takes them).
 
 namespace zorvit::cf::constants {

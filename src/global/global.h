@@ -1,6 +1,6 @@
 #pragma once
 // The few process-wide values every other package reads: the name and version,
-// the shell runner and the UI, the directories the system works in, the cache
+// the shell runner and the UI, the directories zorvit works in, the cache
 // switch, and the identity of the current Cloud Foundry target.
 
 #include <optional>

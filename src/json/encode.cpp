@@ -1,4 +1,4 @@
-// Encoding byte-for-byte as the system's peers and files expect it: texts
+// Encoding byte-for-byte as zorvit's peers and files expect it: texts
 // escaped so that the output is safe inside HTML, numbers in their shortest
 // form, and the indented layout with "{}" and "[]" for empty containers.
 

@@ -1,7 +1,7 @@
 #pragma once
 // The thin layer over nlohmann::json that the peers' formats need: member
-// look-up without regard to case (the way the system reads every JSON it is
-// given), lenient typed reads, and encodings byte-for-byte as the system's
+// look-up without regard to case (the way zorvit reads every JSON it is
+// given), lenient typed reads, and encodings byte-for-byte as zorvit's
 // files and messages fix them.
 
 #include <cstdint>

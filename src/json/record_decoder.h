@@ -1,5 +1,5 @@
 #pragma once
-// Reads a JSON object into a record the way the system reads every JSON it is
+// Reads a JSON object into a record the way zorvit reads every JSON it is
 // given: members matched without regard to case, a missing or null member
 // leaves its field untouched, and a member of the wrong type fails the whole
 // value (the first such fault is kept as the error text).

@@ -1,5 +1,5 @@
 #pragma once
-// Everything the system says to the user or asks of them goes through UI.
+// Everything zorvit says to the user or asks of them goes through UI.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 """Shared pieces of the bad-input tests: a table of damaged contents, and
-checks that a run ends sensibly (the system's message or silence, no crash
+checks that a run ends sensibly (zorvit's message or silence, no crash
 report) and leaves every stored file as it was."""
 import os
 import pathlib

@@ -2,7 +2,7 @@
 truncated and very large bodies, wrong types, bytes that are not UTF-8, lone
 surrogate escapes, numbers beyond range, and for the Cloud Controller its
 error bodies, the router's plain-text 404 and page links that leave the v3
-API or come round again. Each run must end with the system's message or
+API or come round again. Each run must end with zorvit's message or
 silence and a sensible status, never the crash report, and must leave every
 stored file as it was."""
 import base64

@@ -1,6 +1,6 @@
 """Damaged files everywhere the binary reads them (its own and cf's), a
 missing cf and a configuration directory that cannot be written (the
-answers of cf and of a UAA server: test_bad_answers). Each run must end with the system's
+answers of cf and of a UAA server: test_bad_answers). Each run must end with zorvit's
 message or silence and a sensible status, never the crash report, and must
 leave every stored file as it was (or, for a cache list, valid again)."""
 import json

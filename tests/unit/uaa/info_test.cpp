@@ -21,7 +21,7 @@ TEST(PasscodePromptTest, TheTextOfThePasscodePairOrNothing) {
        R"("password":["password","Password"],"passcode":["password",")" +
            text + R"("]},"zone_name":"uaa"})",
        text},
-      {"member names in another case, as every JSON the system reads",
+      {"member names in another case, as every JSON zorvit reads",
        R"({"Prompts":{"PASSCODE":["password","Code?"]}})", "Code?"},
       {"no external identity provider: no passcode prompt",
        R"({"prompts":{"username":["text","Email"],"password":["password","Password"]}})",
