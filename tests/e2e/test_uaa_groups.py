@@ -229,6 +229,12 @@ class GroupsTest(UaaScimTestCase):
             "instance\n"
             "     remove-member  Remove user accounts from a group on the targeted Zorvit UAA "
             "instance\n"
+            "     map            Map an external group to a group on the targeted Zorvit UAA "
+            "instance\n"
+            "     unmap          Unmap an external group from a group on the targeted Zorvit "
+            "UAA instance\n"
+            "     mappings       List the external groups mapped to groups on the targeted "
+            "Zorvit UAA instance\n"
             "     help           Shows a list of commands or help for one command\n", run.stdout)
         self.assertEqual(self.zorvit("uaa", "group", "add-member", "--help").stdout,
                          "NAME:\n   zorvit uaa group add-member - Add user accounts to a group "
@@ -236,7 +242,8 @@ class GroupsTest(UaaScimTestCase):
                          "   zorvit uaa group add-member GROUP_NAME USER_NAME...\n")
         cases = [
             (["groups"], "--start\n--count\n"),
-            (["group"], "create\nc\nget\ng\ndelete\nd\nadd-member\nremove-member\nhelp\nh\n"),
+            (["group"], "create\nc\nget\ng\ndelete\nd\nadd-member\nremove-member\nmap\nunmap\n"
+             "mappings\nhelp\nh\n"),
             (["group", "create"], "Enter: GROUP_NAME\n_\n"),
             (["gr", "create", ZONE], "--description\n"),
             (["group", "get"], "Enter: GROUP_NAME\n_\n"),

@@ -9,7 +9,8 @@ the password grant also with a one-time passcode in place of the user's
 name and password),
 the client registrations under `/oauth/clients` (with their secrets), the
 SCIM users under `/Users` (with their passwords and account states) and the
-SCIM groups under `/Groups` with their members, which need a bearer token it
+SCIM groups under `/Groups` with their members and the outside groups
+mapped to them (uaa_group_mappings.py), which need a bearer token it
 issued. Password log-ins are refused to inactive users and to users locked
 after LOCKOUT_AFTER failed attempts in a row. Records are written and listed
 by the server's rules (uaa_records.py): a user PUT replaces the record (left
@@ -67,6 +68,7 @@ from typing import Optional
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import certs as certs_module  # noqa: E402
 import signing_keys  # noqa: E402
+import uaa_group_mappings  # noqa: E402
 import uaa_records  # noqa: E402
 from uaa_records import Refusal, scim_error  # noqa: E402
 
@@ -150,6 +152,8 @@ class FakeUaa:
         self.users = {}          # id -> user (with password)
         self.tokens = {}         # access token -> claims
         self.groups = {}         # id -> group (members by user id)
+        # Outside groups mapped to groups, under /Groups/External.
+        self.group_mappings = uaa_group_mappings.GroupMappings(self)
         self.failed_logins = {}  # user id -> failed password log-ins in a row
         self.locked = set()      # ids of users locked out
         self.requests = []       # every Request, in order
@@ -721,6 +725,9 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             # Public keys only, to anyone: shared (MAC) keys are listed only to
             # a client with uaa.resource, and this server signs with none.
             return 200, {"keys": [key.jwk() for key in self.fake.signing_keys]}
+        answer = self.fake.group_mappings.route(request, path, self._claims(request))
+        if answer is not None:
+            return answer
         answer = self._route_accounts(request, path)
         if answer is not None:
             return answer

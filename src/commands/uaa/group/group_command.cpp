@@ -11,7 +11,7 @@ cli::Command GroupCommand() {
   command.usage = "Manage groups and their members on the targeted Zorvit UAA instance";
   command.subcommands = cli::Subcommands::Later([] {
     return cli::CommandList(CreateCommand(), GetCommand(), DeleteCommand(), AddMemberCommand(),
-                            RemoveMemberCommand());
+                            RemoveMemberCommand(), MapCommand(), UnmapCommand(), MappingsCommand());
   });
   return command;
 }

@@ -19,5 +19,13 @@ cli::Command DeleteCommand();
 cli::Command AddMemberCommand();
 // `group remove-member GROUP_NAME USER_NAME...`: takes the users out.
 cli::Command RemoveMemberCommand();
+// `group map GROUP_NAME EXTERNAL_GROUP [--origin ORIGIN]`: maps an outside
+// identity provider's group to the group.
+cli::Command MapCommand();
+// `group unmap GROUP_NAME EXTERNAL_GROUP [--origin ORIGIN]`: removes that mapping.
+cli::Command UnmapCommand();
+// `group mappings [GROUP_NAME]`: prints the external group mappings, of
+// every group or of one, as JSON.
+cli::Command MappingsCommand();
 
 }  // namespace zorvit::commands::uaa::group
