@@ -14,7 +14,8 @@ issued. Password log-ins are refused to inactive users and to users locked
 after LOCKOUT_AFTER failed attempts in a row. Records are written and listed
 by the server's rules (uaa_records.py): a user PUT replaces the record (left
 out, `active` and `verified` become true), a client PUT merges, every list
-comes in pages of at most `max_count` records. It records every request
+comes in pages of at most `max_count` records, filtered, sorted and cut to
+attributes by the server's query rules (scim_filter.py). It records every request
 (method, raw path, query, headers, body) so tests can assert on them, and
 tests can seed clients and users, replace the answer for a path and make
 its rate limiter refuse requests.
