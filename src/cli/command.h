@@ -45,6 +45,10 @@ struct Flag {
   std::string* destination = nullptr;
   // The value is a password or a secret: never shown in a crash report.
   bool secret = false;
+  // Offers candidates for the value when completion is asked right after
+  // the flag; without it nothing is offered and the shell completes the value
+  // its own way (a file name, say).
+  CompletionStep valueCompletion;
 
   // The names, blanks around each removed, in the order of the name text.
   std::vector<std::string> Names() const;

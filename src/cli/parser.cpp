@@ -58,19 +58,19 @@ void NameCommands(App& level) {
 
 int RunCommand(const Command& command, Context& parent, const std::vector<std::string>& words);
 
-// True when the last word is one of `flags` that takes a value and has none
-// yet ("--ca-cert", not "--ca-cert=x" or a switch).
-bool AwaitsFlagValue(const std::vector<Flag>& flags, const std::vector<std::string>& words) {
-  if (words.empty()) return false;
+// The flag of `flags` that the last word names when it takes a value and has
+// none yet ("--ca-cert", not "--ca-cert=x" or a switch); null otherwise.
+const Flag* AwaitedFlag(const std::vector<Flag>& flags, const std::vector<std::string>& words) {
+  if (words.empty()) return nullptr;
   const std::string& last = words.back();
-  if (!last.starts_with("-") || last.find('=') != std::string::npos) return false;
+  if (!last.starts_with("-") || last.find('=') != std::string::npos) return nullptr;
   std::string name = last.substr(last.starts_with("--") ? 2 : 1);
   for (const Flag& flag : flags) {
     for (const std::string& flagName : flag.Names()) {
-      if (flagName == name) return flag.kind != FlagKind::kSwitch;
+      if (flagName == name) return flag.kind != FlagKind::kSwitch ? &flag : nullptr;
     }
   }
-  return false;
+  return nullptr;
 }
 
 // A parent command's level processes its words much like the top level.
@@ -140,9 +140,14 @@ int RunLeaf(const Command& command, Context& parent, const std::vector<std::stri
   }
   if (context.completionRequested()) {
     // The value of a flag such as --ca-cert is the user's to type (a file
-    // name, say): nothing is offered, so the shell completes it its own way.
-    bool awaitsValue = !command.skipFlagParsing && AwaitsFlagValue(command.flags, words);
-    if (command.completion && !awaitsValue) command.completion(context);
+    // name, say): nothing is offered, so the shell completes it its own way,
+    // unless the flag offers values of its own.
+    const Flag* awaited = command.skipFlagParsing ? nullptr : AwaitedFlag(command.flags, words);
+    if (awaited) {
+      if (awaited->valueCompletion) awaited->valueCompletion(context);
+    } else if (command.completion) {
+      command.completion(context);
+    }
     return 0;
   }
   if (parsed.failure) {

@@ -31,11 +31,14 @@ base::Result<MemberChange> MembershipAnswer(const ScimResponse& response, int al
 
 }  // namespace
 
-base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range) {
-  return ReadList<Group>(scim, kGroups, range,
-                         [](const json::OrderedJson& value, std::string_view /*text*/) {
-                           return GroupFromJson(value);
-                         });
+base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range,
+                                                           const ListQuery& query) {
+  return ReadList<Group>(
+      scim, kGroups, range,
+      [](const json::OrderedJson& value, std::string_view /*text*/) {
+        return GroupFromJson(value);
+      },
+      query);
 }
 
 base::Result<std::optional<Group>> GetGroup(Scim& scim, const std::string& displayName) {

@@ -14,9 +14,10 @@
 
 namespace zorvit::uaa {
 
-// Every group within `range`, read page by page (scim_pages.h); no list when
-// the first answer has no `resources`.
-base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range);
+// Every group within `range` that `query` selects, read page by page
+// (scim_pages.h); no list when the first answer has no `resources`.
+base::Result<std::optional<std::vector<Group>>> ListGroups(Scim& scim, const ListRange& range,
+                                                           const ListQuery& query = {});
 
 // The one group with that display name, or none (404, or not exactly one match).
 base::Result<std::optional<Group>> GetGroup(Scim& scim, const std::string& displayName);

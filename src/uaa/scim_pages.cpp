@@ -29,7 +29,7 @@ std::optional<std::int64_t> TotalResults(const json::OrderedJson& page) {
 }  // namespace
 
 base::Result<bool> ReadPages(Scim& scim, const std::string& path, const ListRange& range,
-                             const RecordSink& sink) {
+                             const RecordSink& sink, const ListQuery& query) {
   std::int64_t first = std::max<std::int64_t>(range.start, 1);
   std::int64_t read = 0;
   std::set<std::string> pagesSeen;
@@ -43,7 +43,8 @@ base::Result<bool> ReadPages(Scim& scim, const std::string& path, const ListRang
           kMostPages, start)};
     }
     std::int64_t count = range.limit > 0 ? range.limit - read : range.count;
-    ScimResponse response = scim.Request("GET", path + PagingQuery(start, count), std::nullopt, {});
+    ScimResponse response =
+        scim.Request("GET", ListPath(path, PagingQuery(start, count), query), std::nullopt, {});
     if (!response.error.ok()) return base::Error{response.error.error()};
 
     json::OrderedJson page = json::ParseOrdered(response.body).value_or(json::OrderedJson());
@@ -74,14 +75,18 @@ base::Result<bool> ReadPages(Scim& scim, const std::string& path, const ListRang
   }
 }
 
-base::Result<std::optional<std::vector<Client>>> ListClients(Scim& scim, const ListRange& range) {
-  return ReadList<Client>(scim, "/oauth/clients", range,
-                          [](const auto& value, auto text) { return ClientFromJson(value, text); });
+base::Result<std::optional<std::vector<Client>>> ListClients(Scim& scim, const ListRange& range,
+                                                             const ListQuery& query) {
+  return ReadList<Client>(
+      scim, "/oauth/clients", range,
+      [](const auto& value, auto text) { return ClientFromJson(value, text); }, query);
 }
 
-base::Result<std::optional<std::vector<User>>> ListUsers(Scim& scim, const ListRange& range) {
-  return ReadList<User>(scim, "/Users", range,
-                        [](const auto& value, auto text) { return UserFromJson(value, text); });
+base::Result<std::optional<std::vector<User>>> ListUsers(Scim& scim, const ListRange& range,
+                                                         const ListQuery& query) {
+  return ReadList<User>(
+      scim, "/Users", range, [](const auto& value, auto text) { return UserFromJson(value, text); },
+      query);
 }
 
 }  // namespace zorvit::uaa

@@ -16,6 +16,7 @@
 #include "json/json.h"
 #include "uaa/client.h"
 #include "uaa/scim.h"
+#include "uaa/scim_query.h"
 #include "uaa/user.h"
 
 namespace zorvit::uaa {
@@ -35,35 +36,41 @@ struct ListRange {
 // Takes each record of a page, as parsed and as its text was received.
 using RecordSink = std::function<void(const json::OrderedJson& value, std::string_view text)>;
 
-// Reads the list at `path` within `range`: the first request's query is
-// PagingQuery(start, count), each later one begins after the records already
+// Reads the list at `path` within `range`, narrowed and ordered by `query`:
+// the first request's query is PagingQuery(start, count) followed by the
+// query's parameters (ListPath), each later one begins after the records already
 // read (a page may hold fewer than asked without being the last). It stops
 // at an empty page, once the records read reach the answer's `totalResults`,
 // or at the limit. False when the first answer holds no `resources` list;
 // the SCIM error, or an error when the pages do not end (a page the server
 // sent before, or more pages than any list has).
 base::Result<bool> ReadPages(Scim& scim, const std::string& path, const ListRange& range,
-                             const RecordSink& sink);
+                             const RecordSink& sink, const ListQuery& query = {});
 
 // The records of the list at `path`, each read by `read(value, text)`; no
 // list when the first answer holds none.
 template <class Record, class Read>
 base::Result<std::optional<std::vector<Record>>> ReadList(Scim& scim, const std::string& path,
-                                                          const ListRange& range, Read read) {
+                                                          const ListRange& range, Read read,
+                                                          const ListQuery& query = {}) {
   std::vector<Record> records;
-  base::Result<bool> listed =
-      ReadPages(scim, path, range, [&](const json::OrderedJson& value, std::string_view text) {
+  base::Result<bool> listed = ReadPages(
+      scim, path, range,
+      [&](const json::OrderedJson& value, std::string_view text) {
         records.push_back(read(value, text));
-      });
+      },
+      query);
   if (!listed) return base::Error{listed.error()};
   if (!*listed) return std::optional<std::vector<Record>>();
   return std::optional<std::vector<Record>>(std::move(records));
 }
 
-// Every client registration within `range`.
-base::Result<std::optional<std::vector<Client>>> ListClients(Scim& scim, const ListRange& range);
+// Every client registration within `range` that `query` selects.
+base::Result<std::optional<std::vector<Client>>> ListClients(Scim& scim, const ListRange& range,
+                                                             const ListQuery& query = {});
 
-// Every user account within `range`.
-base::Result<std::optional<std::vector<User>>> ListUsers(Scim& scim, const ListRange& range);
+// Every user account within `range` that `query` selects.
+base::Result<std::optional<std::vector<User>>> ListUsers(Scim& scim, const ListRange& range,
+                                                         const ListQuery& query = {});
 
 }  // namespace zorvit::uaa

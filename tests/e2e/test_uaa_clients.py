@@ -313,8 +313,8 @@ class ClientsTest(UaaScimTestCase):
                         "--access_token_validity\n--refresh_token_validity\n--redirect_uri\n"
                         "--autoapprove\n--signup_redirect_url\n")
         cases = [
-            (["clients"], "--start\n--count\n"),
-            (["clients", "--count", "5"], "--start\n"),
+            (["clients"], "--start\n--count\n--filter\n--attributes\n--sort-by\n--order\n"),
+            (["clients", "--count", "5"], "--start\n--filter\n--attributes\n--sort-by\n--order\n"),
             (["client", "create"], "Enter: CLIENT_ID\n_\n"),
             (["client", "create", "app"], create_flags + "--secret\n-s\n"),
             (["client", "c", "app", "-s", "x", "--name", "n"], create_flags[7:]),

@@ -241,7 +241,7 @@ class GroupsTest(UaaScimTestCase):
                          "on the targeted Zorvit UAA instance\nUSAGE:\n"
                          "   zorvit uaa group add-member GROUP_NAME USER_NAME...\n")
         cases = [
-            (["groups"], "--start\n--count\n"),
+            (["groups"], "--start\n--count\n--filter\n--attributes\n--sort-by\n--order\n"),
             (["group"], "create\nc\nget\ng\ndelete\nd\nadd-member\nremove-member\nmap\nunmap\n"
              "mappings\nhelp\nh\n"),
             (["group", "create"], "Enter: GROUP_NAME\n_\n"),

@@ -249,7 +249,7 @@ class UsersTest(UaaScimTestCase):
 
     def test_completion(self):
         cases = [
-            (["users"], "--start\n--count\n"),
+            (["users"], "--start\n--count\n--filter\n--attributes\n--sort-by\n--order\n"),
             (["user", "create"], "Enter: USER_NAME\n_\n"),
             (["user", "create", "carol"],
              "--given_name\n--family_name\n--emails\n--phones\n--password\n-p\n"),

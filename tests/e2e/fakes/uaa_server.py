@@ -15,7 +15,8 @@ issued. Password log-ins are refused to inactive users and to users locked
 after LOCKOUT_AFTER failed attempts in a row. Records are written and listed
 by the server's rules (uaa_records.py): a user PUT replaces the record (left
 out, `active` and `verified` become true), a client PUT merges, every list
-comes in pages of at most `max_count` records. It records every request
+comes in pages of at most `max_count` records, filtered, sorted and cut to
+attributes by the server's query rules (scim_filter.py). It records every request
 (method, raw path, query, headers, body) so tests can assert on them, and
 tests can seed clients and users, replace the answer for a path and make
 its rate limiter refuse requests.
@@ -68,6 +69,7 @@ from typing import Optional
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import certs as certs_module  # noqa: E402
 import signing_keys  # noqa: E402
+import scim_filter  # noqa: E402
 import uaa_group_mappings  # noqa: E402
 import uaa_records  # noqa: E402
 from uaa_records import Refusal, scim_error  # noqa: E402
@@ -448,15 +450,9 @@ class _AccountsHandler:
         groups = self.fake.groups
         query = urllib.parse.parse_qs(request.query, keep_blank_values=True)
         if request.method == "GET":
-            items = list(groups.values())
-            if "filter" in query:
-                name = _equals_filter("displayName", query["filter"][0])
-                if name is None:
-                    return _error(400, "scim_resource_invalid",
-                                  "Invalid filter expression: " + query["filter"][0])
-                items = [g for g in items if g["displayName"].lower() == name.lower()]
-            return 200, uaa_records.page(items, query, "urn:scim:schemas:core:1.0", "groups",
-                                         self.fake.max_count)
+            items = scim_filter.selected(list(groups.values()), query, "groups")
+            return 200, _projected(uaa_records.page(items, query, "urn:scim:schemas:core:1.0",
+                                                    "groups", self.fake.max_count), query, "groups")
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not isinstance(body.get("displayName"), str) \
@@ -878,10 +874,11 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
         clients = self.fake.clients
         if request.method == "GET":
             # Sorted by client_id unless asked otherwise.
-            items = [self.fake._public_client(clients[k]) for k in sorted(clients)]
-            return 200, uaa_records.page(items, query,
-                                         "http://cloudfoundry.org/schema/scim/oauth-clients-1.0",
-                                         "clients", self.fake.max_count)
+            items = scim_filter.selected([self.fake._public_client(c) for c in clients.values()],
+                                         query, "clients")
+            return 200, _projected(uaa_records.page(
+                items, query, "http://cloudfoundry.org/schema/scim/oauth-clients-1.0", "clients",
+                self.fake.max_count), query, "clients")
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not body.get("client_id"):
@@ -922,16 +919,10 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     def _users(self, request: Request, query: dict):
         users = self.fake.users
         if request.method == "GET":
-            items = list(users.values())
-            if "filter" in query:
-                user_name = _user_name_filter(query["filter"][0])
-                if user_name is None:
-                    return _error(400, "scim_resource_invalid",
-                                  "Invalid filter expression: " + query["filter"][0])
-                items = [u for u in items if u["userName"].lower() == user_name.lower()]
-            return 200, uaa_records.page([self.fake._public_user(u) for u in items], query,
-                                         "urn:scim:schemas:core:1.0", "users",
-                                         self.fake.max_count)
+            items = scim_filter.selected([self.fake._public_user(u) for u in users.values()],
+                                         query, "users")
+            return 200, _projected(uaa_records.page(items, query, "urn:scim:schemas:core:1.0",
+                                                    "users", self.fake.max_count), query, "users")
         if request.method == "POST":
             body = _json_object(request)
             if body is None or not body.get("userName"):
@@ -991,18 +982,10 @@ def _json_object(request: Request) -> Optional[dict]:
     return body if isinstance(body, dict) else None
 
 
-def _user_name_filter(text: str) -> Optional[str]:
-    """The name in `userName eq "..."` with its backslash escapes undone."""
-    return _equals_filter("userName", text)
-
-
-def _equals_filter(attribute: str, text: str) -> Optional[str]:
-    """The value in `ATTRIBUTE eq "..."` with its backslash escapes undone."""
-    match = re.match(r'^\s*' + attribute + r'\s+eq\s+"((?:[^"\\]|\\.)*)"\s*$', text,
-                     re.IGNORECASE)
-    if not match:
-        return None
-    return re.sub(r"\\(.)", r"\1", match.group(1))
+def _projected(page: dict, query: dict, kind: str) -> dict:
+    """The page with its records cut to the query's attributes."""
+    page["resources"] = scim_filter.projected(page["resources"], query, kind)
+    return page
 
 
 def main():

@@ -135,6 +135,27 @@ TEST_F(ParserTest, NothingIsOfferedForTheValueOfAFlag) {
   }
 }
 
+TEST_F(ParserTest, AFlagThatOffersValuesIsAskedForThemInsteadOfTheCommand) {
+  Flag offering = TextFlag("kind, k", "");
+  offering.valueCompletion = [this](Context&) { log_ += "values"; };
+  app_.commands[0].flags.push_back(offering);
+  struct Case {
+    std::vector<std::string> words;
+    std::string log;
+  };
+  const Case cases[] = {
+      {{"leaf", "-n", "x", "--kind", "--generate-bash-completion"}, "values"},
+      {{"leaf", "-k", "--generate-bash-completion"}, "values"},
+      {{"leaf", "--kind=a", "--generate-bash-completion"}, "complete "},
+      {{"leaf", "-k", "a", "--generate-bash-completion"}, "complete "},
+      {{"leaf", "--name", "--generate-bash-completion"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.words), 0);
+    EXPECT_EQ(log_, c.log) << c.words[1] << " " << c.words[2];
+  }
+}
+
 TEST_F(ParserTest, UsageErrorsAreFailures) {
   EXPECT_EQ(Run({"leaf", "-x"}), 1);
   EXPECT_EQ(out_.text(),

@@ -11,83 +11,10 @@
 
 #include "base/format.h"
 #include "json/json.h"
+#include "uaa/paged_scim_server.h"
 
 namespace zorvit::uaa {
 namespace {
-
-// A SCIM list as the UAA serves it: `count` 100 unless asked and capped
-// without a word, `itemsPerPage` the count after the cap (not what the page
-// holds), a 1-based `startIndex`, and an empty page past the end. Records
-// are {"id":"rN"}; every request's query is kept.
-class PagedServer : public Scim {
- public:
-  int records = 0;
-  std::int64_t cap = 500;
-  // Bends the answer, for servers that misbehave.
-  std::function<void(json::OrderedJson& page, std::int64_t start)> bend;
-  std::vector<std::string> queries;
-
-  ScimResponse Request(const std::string& method, const std::string& path,
-                       const std::optional<json::OrderedJson>& body,
-                       const std::map<std::string, std::string>& headers) override {
-    EXPECT_EQ(method, "GET");
-    EXPECT_FALSE(body);
-    EXPECT_TRUE(headers.empty());
-    std::size_t mark = path.find('?');
-    EXPECT_EQ(path.substr(0, mark), "/Users");
-    std::string query = mark == std::string::npos ? "" : path.substr(mark + 1);
-    queries.push_back(query);
-    std::int64_t start = std::max<std::int64_t>(number(query, "startIndex", 1), 1);
-    std::int64_t count = std::min(number(query, "count", 100), cap);
-    json::OrderedJson resources = json::OrderedJson::array();
-    for (std::int64_t i = start; i < start + count && i <= records; ++i) {
-      resources.push_back({{"id", "r" + std::to_string(i)}});
-    }
-    json::OrderedJson page = {{"resources", resources},
-                              {"startIndex", start},
-                              {"itemsPerPage", count},
-                              {"totalResults", records}};
-    if (bend) bend(page, start);
-    return {200, json::Encode(page), base::Ok()};
-  }
-
-  base::Status CreateClient(const Client&) override { return unexpected(); }
-  base::Status CreateUser(const User&) override { return unexpected(); }
-  base::Status DeleteClient(const std::string&) override { return unexpected(); }
-  base::Status DeleteUser(const std::string&) override { return unexpected(); }
-  base::Result<std::optional<Client>> GetClient(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<Client>>> GetClients(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<User>> GetUser(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<User>>> GetUsers(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Status PutClient(const Client&) override { return unexpected(); }
-  base::Status PutUser(const User&) override { return unexpected(); }
-
- private:
-  static std::int64_t number(const std::string& query, const std::string& name,
-                             std::int64_t otherwise) {
-    std::string key = name + "=";
-    for (std::size_t at = 0; at < query.size();) {
-      std::size_t end = std::min(query.find('&', at), query.size());
-      if (query.compare(at, key.size(), key) == 0) {
-        return std::stoll(query.substr(at + key.size(), end - at - key.size()));
-      }
-      at = end + 1;
-    }
-    return otherwise;
-  }
-  base::Status unexpected() {
-    ADD_FAILURE() << "only Request is expected";
-    return base::Error{"unexpected"};
-  }
-};
 
 // The ids of the users read, "r1..r250" for a run of ids.
 std::string Ids(const std::optional<std::vector<User>>& users) {
@@ -159,6 +86,22 @@ TEST(ScimPagesTest, ReadsEveryPageAskedForInTheServersOrder) {
     EXPECT_EQ(Ids(*users), c.ids) << c.records << " capped at " << c.cap;
     EXPECT_EQ(server.queries, c.queries) << c.records << " capped at " << c.cap;
   }
+}
+
+TEST(ScimPagesTest, EveryPageCarriesTheQuery) {
+  PagedServer server;
+  server.records = 250;
+  ListQuery query;
+  query.filter = R"(userName sw "ops-")";
+  query.sortBy = "userName";
+  query.sortOrder = "descending";
+  auto users = ListUsers(server, ListRange{}, query);
+  ASSERT_TRUE(users.ok()) << users.error();
+  EXPECT_EQ(Ids(*users), "r1..r250");
+  std::string asked = "filter=userName+sw+%22ops-%22&sortBy=userName&sortOrder=descending";
+  EXPECT_EQ(server.queries,
+            (std::vector<std::string>{"count=100&" + asked, "startIndex=101&count=100&" + asked,
+                                      "startIndex=201&count=100&" + asked}));
 }
 
 TEST(ScimPagesTest, ServersThatMisbehaveNeitherLoopNorLoseRecordsSilently) {
