@@ -9,13 +9,28 @@ std::string UserPath(const std::string& userID) {
   return "/Users/" + base::PathEscape(userID);
 }
 
+std::string ClientSecretPath(const std::string& clientID) {
+  return "/oauth/clients/" + base::PathEscape(clientID) + "/secret";
+}
+
 }  // namespace
 
 base::Status ChangeClientSecret(Scim& scim, const std::string& clientID,
                                 const std::string& secret) {
   json::OrderedJson body = {{"clientId", clientID}, {"secret", secret}};
-  return scim.Request("PUT", "/oauth/clients/" + base::PathEscape(clientID) + "/secret", body, {})
-      .error;
+  return scim.Request("PUT", ClientSecretPath(clientID), body, {}).error;
+}
+
+base::Status RotateClientSecret(Scim& scim, const std::string& clientID, SecretRotation step,
+                                const std::string& secret) {
+  json::OrderedJson body = {{"clientId", clientID}};
+  if (step == SecretRotation::kAdd) {
+    body["secret"] = secret;
+    body["changeMode"] = "ADD";
+  } else {
+    body["changeMode"] = "DELETE";
+  }
+  return scim.Request("PUT", ClientSecretPath(clientID), body, {}).error;
 }
 
 base::Status ChangeUserPassword(Scim& scim, const std::string& userID,

@@ -12,8 +12,23 @@
 
 namespace zorvit::uaa {
 
-// PUT /oauth/clients/ID/secret with {"clientId":ID,"secret":SECRET}.
+// PUT /oauth/clients/ID/secret with {"clientId":ID,"secret":SECRET}: the
+// server replaces every secret the client holds, a second one included.
 base::Status ChangeClientSecret(Scim& scim, const std::string& clientID, const std::string& secret);
+
+// The two steps of a change without downtime: the server holds at most two
+// secrets per client and takes either at the token endpoint meanwhile.
+enum class SecretRotation {
+  kAdd,        // a second secret beside the current one
+  kDeleteOld,  // the older of the two removed, the added one kept
+};
+
+// PUT /oauth/clients/ID/secret with {"clientId":ID,"secret":SECRET,
+// "changeMode":"ADD"}, or {"clientId":ID,"changeMode":"DELETE"} (`secret`
+// unused). The server refuses an add to a client that has two secrets and a
+// delete from one that has one (400, its reason in the error).
+base::Status RotateClientSecret(Scim& scim, const std::string& clientID, SecretRotation step,
+                                const std::string& secret);
 
 // PUT /Users/ID/password with {"password":PASSWORD} (the user's `id`).
 base::Status ChangeUserPassword(Scim& scim, const std::string& userID, const std::string& password);

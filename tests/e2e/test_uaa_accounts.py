@@ -7,7 +7,7 @@ import unittest
 
 import harness
 from harness import plain
-from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, UaaScimTestCase
+from uaa_scim_fixture import NO_CONTEXT, NO_TARGET, SECRET_ADMIN_SCOPES, UaaScimTestCase
 import uaa_server
 
 REFUSED = "FAILED\nInvalid status response: 401\n"
@@ -26,6 +26,9 @@ class AccountsTest(UaaScimTestCase):
             if instance["name"] == "uaa-one":
                 instance["credentials"]["uri"] = self.server.url
         self.use_cf_world(world)
+        # The secret endpoint lets in only uaa.admin, clients.admin or clients.secret.
+        self.token = self.server.issue_token("admin", scopes=SECRET_ADMIN_SCOPES)
+        self.write_targets()
         self.server.add_client("app", "oldsecret", scope=["openid"])
         self.alice = self.server.add_user("alice", "oldpw")
         self.alice["meta"] = {"version": 5, "created": CREATED, "lastModified": CREATED}
@@ -221,7 +224,7 @@ class AccountsTest(UaaScimTestCase):
         cases = [
             (["client"], "create\nc\nget\ng\nupdate\nu\ndelete\nd\nsecret\nhelp\nh\n"),
             (["client", "secret"], "Enter: CLIENT_ID\n_\n"),
-            (["client", "secret", "app"], "--secret\n-s\n"),
+            (["client", "secret", "app"], "--secret\n-s\n--add\n--delete-old\n"),
             (["user"], "create\nc\nget\ng\nupdate\nu\ndelete\nd\npassword\nactivate\n"
                        "deactivate\nunlock\nhelp\nh\n"),
             (["user", "password"], "Enter: USER_NAME\n_\n"),

@@ -594,6 +594,8 @@ class FakeUaaAnswersTest(unittest.TestCase):
         self.assertEqual(self.server.clients["app"]["client_secret"], "s")
 
     def test_a_client_it_does_not_hold_is_a_bare_404(self):
+        # The secret endpoint turns away a token without a clients scope first.
+        self.token = self.server.issue_token("admin", scopes=["scim.write", "clients.admin"])
         for method, path, body in [("GET", "/oauth/clients/nope", None),
                                    ("PUT", "/oauth/clients/nope", {"client_id": "nope"}),
                                    ("DELETE", "/oauth/clients/nope", None),

@@ -10,6 +10,8 @@ import harness
 import uaa_server
 
 ADMIN_SCOPES = ["clients.read", "clients.write", "scim.read", "scim.write"]
+# Those of a log-in as the UAA's own admin client, which secret changes need.
+SECRET_ADMIN_SCOPES = ADMIN_SCOPES + ["clients.secret", "uaa.admin"]
 NO_TARGET = "No UAA target set. Login to a UAA using the 'zorvit uaa login' command"
 NO_CONTEXT = "No UAA context set. Login to a UAA using the 'zorvit uaa login' command"
 

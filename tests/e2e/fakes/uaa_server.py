@@ -4,7 +4,9 @@
 It answers the requests the UAA client library sends the way the public
 UAA server does, down to the answers that are hard on a client: the info
 page `/login`, the token endpoint `/oauth/token` (client credentials,
-password and refresh-token grants, the client authenticated by HTTP Basic;
+password and refresh-token grants, the client authenticated by HTTP Basic
+or by the form's client_id and client_secret, with either of its two secrets
+while one is rotated (uaa_client_secrets.py);
 the password grant also with a one-time passcode in place of the user's
 name and password),
 the client registrations under `/oauth/clients` (with their secrets), the
@@ -71,6 +73,7 @@ import certs as certs_module  # noqa: E402
 import signing_keys  # noqa: E402
 import scim_filter  # noqa: E402
 import uaa_group_mappings  # noqa: E402
+import uaa_client_secrets  # noqa: E402
 import uaa_records  # noqa: E402
 from uaa_records import Refusal, scim_error  # noqa: E402
 
@@ -511,18 +514,19 @@ class _AccountsHandler:
     # --- Secrets, passwords and account states ----------------------------------
 
     def _client_secret(self, request: Request, client_id: str):
+        caller = self._claims(request)
+        refusal = uaa_client_secrets.scope_refusal(caller)
+        if refusal:
+            return refusal
         client = self.fake.clients.get(client_id)
         if client is None:
             return 404, None
         if request.method != "PUT":
             return _NOT_ALLOWED
         body = _json_object(request)
-        if body is None or body.get("clientId") != client_id:
+        if body is not None and body.get("clientId") != client_id:
             return _error(400, "invalid_client", "The client ID in the body must be the path's")
-        if not isinstance(body.get("secret"), str) or not body["secret"]:
-            return _error(400, "invalid_client", "A new secret is required")
-        client["client_secret"] = body["secret"]
-        return 200, {"status": "ok", "message": "secret updated"}
+        return uaa_client_secrets.change(client, body, caller)
 
     def _user_password(self, request: Request, user_id: str, caller: dict):
         """A new password, checked in the server's order: who may change it
@@ -775,7 +779,8 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
     # --- Token endpoint ---------------------------------------------------------
 
     def _token(self, request: Request):
-        client = self._basic_client(request)
+        client = self._basic_client(request) if request.header("Authorization") is not None \
+            else self._form_client(request)
         if client is None:
             return 401, {"error": "unauthorized", "error_description": "Bad credentials"}
         form = urllib.parse.parse_qs(request.body, keep_blank_values=True)
@@ -864,7 +869,19 @@ class _Handler(_AccountsHandler, http.server.BaseHTTPRequestHandler):
             return None
         with self.fake.lock:
             client = self.fake.clients.get(client_id)
-        if client is None or client.get("client_secret", "") != secret:
+        if client is None or not uaa_client_secrets.accepts(client, secret):
+            return None
+        return client
+
+    def _form_client(self, request: Request) -> Optional[dict]:
+        """The client named by the form's client_id and client_secret, the
+        other way the token endpoint authenticates a client."""
+        form = dict(request.form())
+        if "client_id" not in form or "client_secret" not in form:
+            return None
+        with self.fake.lock:
+            client = self.fake.clients.get(form["client_id"])
+        if client is None or not uaa_client_secrets.accepts(client, form["client_secret"]):
             return None
         return client
 

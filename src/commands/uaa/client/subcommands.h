@@ -17,7 +17,8 @@ cli::Command GetCommand();
 cli::Command UpdateCommand();
 // `client delete CLIENT_ID`: removes a registration.
 cli::Command DeleteCommand();
-// `client secret CLIENT_ID`: gives a registration a new secret.
+// `client secret CLIENT_ID`: gives a registration a new secret, at once or
+// in two steps that keep the old one working meanwhile (--add, --delete-old).
 cli::Command SecretCommand();
 
 }  // namespace zorvit::commands::uaa::client

@@ -1,0 +1,172 @@
+// `uaa client secret` over a fake targets store and a SCIM client that
+// records its requests: which change each flag asks of the server, what is
+// asked for first, and that a contradiction sends nothing.
+#include <gtest/gtest.h>
+
+#include "base/process_value.h"
+#include "cli/flag_parser.h"
+#include "commands/uaa/client/subcommands.h"
+#include "commands/uaa/fake_scim.h"
+#include "fakes/fake_targets.h"
+#include "fakes/fake_ui.h"
+
+namespace zorvit::commands::uaa::client {
+namespace {
+
+using List = std::vector<std::string>;
+
+// The requests sent, as "METHOD PATH BODY", and the error to answer them with.
+struct Sent {
+  List requests;
+  base::Status answer;
+};
+
+class RequestRecordingScim : public fakes::FakeScim {
+ public:
+  explicit RequestRecordingScim(std::shared_ptr<Sent> sent)
+      : FakeScim(std::make_shared<fakes::ScimRecord>()), sent_(std::move(sent)) {}
+
+  zorvit::uaa::ScimResponse Request(const std::string& method, const std::string& path,
+                                    const std::optional<json::OrderedJson>& body,
+                                    const std::map<std::string, std::string>& headers) override {
+    EXPECT_TRUE(headers.empty());
+    sent_->requests.push_back(method + " " + path + " " + (body ? json::Encode(*body) : ""));
+    return {sent_->answer.ok() ? 200 : 400, "", sent_->answer};
+  }
+
+ private:
+  std::shared_ptr<Sent> sent_;
+};
+
+class RecordingScimFactory : public zorvit::uaa::ScimFactoryInterface {
+ public:
+  std::shared_ptr<Sent> sent = std::make_shared<Sent>();
+  int made = 0;
+
+  base::Result<std::unique_ptr<zorvit::uaa::Scim>> New(const zorvit::uaa::Target&,
+                                                       const zorvit::uaa::Context&) override {
+    ++made;
+    return std::unique_ptr<zorvit::uaa::Scim>(std::make_unique<RequestRecordingScim>(sent));
+  }
+};
+
+class SecretCommandTest : public ::testing::Test {
+ protected:
+  SecretCommandTest()
+      : ui_(global::UI, std::make_unique<zorvit::fakes::FakeUI>()),
+        targets_(uaac::Targets, std::make_unique<zorvit::fakes::FakeTargets>()),
+        factory_(zorvit::uaa::ScimFactory, std::make_unique<RecordingScimFactory>()) {
+    uaac::CurrentTarget current;
+    current.target.TargetURL = "https://uaa.example.com";
+    current.context.Access = "token-1";
+    current.context.Type = "bearer";
+    current.instance = {"uaa-one", "guid-1", "/v3/service_instances/guid-1"};
+    targets().current = current;
+  }
+
+  zorvit::fakes::FakeUI& ui() { return static_cast<zorvit::fakes::FakeUI&>(*global::UI); }
+  zorvit::fakes::FakeTargets& targets() {
+    return static_cast<zorvit::fakes::FakeTargets&>(*uaac::Targets);
+  }
+  RecordingScimFactory& factory() {
+    return static_cast<RecordingScimFactory&>(*zorvit::uaa::ScimFactory);
+  }
+
+  // `uaa client secret WORDS...` as the parser runs it: before step, then action.
+  int Run(const List& words, const List& answers = {}) {
+    ui().answers.assign(answers.begin(), answers.end());
+    ui().prompts.clear();
+    ui().saidPlain.clear();
+    factory().sent->requests.clear();
+    cli::Command command = SecretCommand();
+    cli::ParsedFlags parsed = cli::ParseFlags(command.flags, cli::RearrangeLeafWords(words));
+    EXPECT_FALSE(parsed.failure) << *parsed.failure;
+    cli::App app;
+    cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
+    context.setCommand(&command);
+    if (cli::StepResult error = command.before(context)) {
+      ui().Say(error->message);
+      return error->status;
+    }
+    try {
+      return command.action(context) ? 1 : 0;
+    } catch (const base::QuietExit&) {
+      return 1;
+    }
+  }
+
+ private:
+  base::ScopedReplace<terminal::UI> ui_;
+  base::ScopedReplace<uaac::TargetsInterface> targets_;
+  base::ScopedReplace<zorvit::uaa::ScimFactoryInterface> factory_;
+};
+
+// A client ID that needs escaping in a path.
+const char* const kPath = "PUT /oauth/clients/a%2Fb%20c/secret ";
+
+TEST_F(SecretCommandTest, EachFlagAsksForItsOwnChange) {
+  struct Case {
+    List words;
+    List answers;
+    List prompts;
+    std::string said;
+    std::string body;
+  };
+  const List verified{"New Client Secret", "Verify New Client Secret"};
+  for (const Case& c : {
+           Case{{"-s", "s2"},
+                {},
+                {},
+                "Changing the secret of client a/b c",
+                R"({"clientId":"a/b c","secret":"s2"})"},
+           Case{{"--add", "-s", "s2"},
+                {},
+                {},
+                "Adding a secret to client a/b c",
+                R"({"clientId":"a/b c","secret":"s2","changeMode":"ADD"})"},
+           Case{{"--add"},
+                {"s2", "s2"},
+                verified,
+                "Adding a secret to client a/b c",
+                R"({"clientId":"a/b c","secret":"s2","changeMode":"ADD"})"},
+           Case{{"--delete-old"},
+                {},
+                {},
+                "Deleting the old secret of client a/b c",
+                R"({"clientId":"a/b c","changeMode":"DELETE"})"},
+       }) {
+    List words{"a/b c"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(testing::PrintToString(words));
+    EXPECT_EQ(Run(words, c.answers), 0);
+    EXPECT_EQ(ui().PromptTexts(), c.prompts);
+    EXPECT_EQ(factory().sent->requests, List{kPath + c.body});
+    EXPECT_EQ(ui().Output(), c.said + " on service instance uaa-one\nOK\n");
+  }
+}
+
+TEST_F(SecretCommandTest, TheServersRefusalIsShownUnchangedWithoutOk) {
+  const char* refusal =
+      "Invalid status response: 400. client secret is either empty or client has only one "
+      "secret.";
+  factory().sent->answer = base::Error{refusal};
+  EXPECT_EQ(Run({"a/b c", "--delete-old"}), 1);
+  EXPECT_EQ(ui().Output(), std::string("Deleting the old secret of client a/b c on service "
+                                       "instance uaa-one\nFAILED\n") +
+                               refusal + "\n");
+}
+
+TEST_F(SecretCommandTest, DeleteOldWithAddOrASecretIsIncorrectUsageAndSendsNothing) {
+  for (const List& words : {List{"app", "--add", "--delete-old"},
+                            List{"app", "--delete-old", "-s", "s2"}, List{"--delete-old"}}) {
+    SCOPED_TRACE(testing::PrintToString(words));
+    EXPECT_EQ(Run(words, {"s2", "s2"}), 1);
+    EXPECT_EQ(ui().Output(), "Incorrect Usage\n");
+    EXPECT_TRUE(ui().prompts.empty());
+  }
+  EXPECT_EQ(factory().made, 0);
+  EXPECT_TRUE(targets().calls.empty());
+}
+
+}  // namespace
+}  // namespace zorvit::commands::uaa::client
