@@ -21,9 +21,11 @@ class Step:
     explanation: str
     expect: list = field(default_factory=list)  # texts the output must hold
     tab: bool = False         # shown as a Tab press after the words
+    env: dict = field(default_factory=dict)  # variables set for this step only
 
     def shown(self) -> str:
-        line = "$ zorvit " + shlex.join(self.words)
+        variables = "".join(f"{name}={shlex.quote(value)} " for name, value in self.env.items())
+        line = "$ " + variables + "zorvit " + shlex.join(self.words)
         return line + " <Tab>" if self.tab else line
 
     def argv(self) -> list:
@@ -67,6 +69,25 @@ TOUR = [
     Step(["uaa", "users"],
          "List its user accounts.",
          expect=['"userName": "ada"', '"userName": "grace"']),
+    Step(["uaa", "group", "create", "operators"],
+         "Create a group on the UAA...",
+         expect=["OK"]),
+    Step(["uaa", "group", "add-member", "operators", "ada", "grace"],
+         "...and make users members of it.",
+         expect=["OK"]),
+    Step(["uaa", "group", "get", "operators"],
+         "Show the group with its members.",
+         expect=['"displayName": "operators"']),
+    Step(["uaa", "token", "--verify"],
+         "Describe the token of the current log-in, its signature checked with the UAA's "
+         "public keys.",
+         expect=["admin", "verified with key"]),
+    Step(["uaa", "curl", "/Users?count=1&attributes=userName"],
+         "Send any request to the UAA with the current log-in's token.",
+         expect=['"totalResults"']),
+    Step(["uaa", "users"],
+         "ZORVIT_TRACE shows every UAA request and cf run with its answer, secrets hidden.",
+         expect=["GET https://", "Authorization: bearer [PRIVATE DATA HIDDEN]"], env={"ZORVIT_TRACE": "true"}),
     Step(["cache", "config", "all-timeouts"],
          "The lookup cache keeps each kind of list for a while (seconds).",
          expect=["apps-timeout"]),
@@ -107,7 +128,7 @@ class Screen:
 def run_step(sim: simulation.Simulation, step: Step, screen: Screen) -> Optional[str]:
     """Runs one step; what went wrong, or None."""
     screen.step(step)
-    result = subprocess.run(step.argv(), env=sim.env, cwd=sim.home, stdin=subprocess.DEVNULL,
+    result = subprocess.run(step.argv(), env={**sim.env, **step.env}, cwd=sim.home, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     text = result.stdout.decode(errors="replace")
     screen.output(step, text)

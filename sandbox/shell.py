@@ -31,6 +31,9 @@ Try, pressing Tab as you go:
   zorvit create-service zorvit-acs Free my-acs my-uaa -c my-client -s my-secret
   zorvit service-info my-acs
   zorvit uaa clients; zorvit uaa users
+  zorvit uaa group create ops; zorvit uaa group add-member ops ada
+  zorvit uaa token --verify; zorvit uaa curl /Users?count=1
+  ZORVIT_TRACE=true zorvit uaa users
   zorvit cache update; zorvit cache clear
 """
 
