@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "json/json.h"
+#include "uaa/request_only_scim.h"
 #include "uaa/scim.h"
 
 namespace zorvit::uaa {
 
-class PagedServer : public Scim {
+class PagedServer : public RequestOnlyScim {
  public:
   int records = 0;
   std::int64_t cap = 500;
@@ -63,25 +64,6 @@ class PagedServer : public Scim {
     return {200, json::Encode(page), base::Ok()};
   }
 
-  base::Status CreateClient(const Client&) override { return unexpected(); }
-  base::Status CreateUser(const User&) override { return unexpected(); }
-  base::Status DeleteClient(const std::string&) override { return unexpected(); }
-  base::Status DeleteUser(const std::string&) override { return unexpected(); }
-  base::Result<std::optional<Client>> GetClient(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<Client>>> GetClients(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<User>> GetUser(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<User>>> GetUsers(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Status PutClient(const Client&) override { return unexpected(); }
-  base::Status PutUser(const User&) override { return unexpected(); }
-
  private:
   // The value of `name` in the query as sent (escaped commas read as commas).
   static std::string parameter(const std::string& query, const std::string& name,
@@ -108,10 +90,6 @@ class PagedServer : public Scim {
       at = end + 1;
     }
     return names;
-  }
-  base::Status unexpected() {
-    ADD_FAILURE() << "only Request is expected";
-    return base::Error{"unexpected"};
   }
 };
 

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "json/json.h"
+#include "uaa/request_only_scim.h"
 
 namespace zorvit::uaa {
 namespace {
 
 // A SCIM client whose general request answers from `answer`, recording each
 // request as "METHOD PATH BODY"; the named operations are not expected.
-class MappingServer : public Scim {
+class MappingServer : public RequestOnlyScim {
  public:
   std::function<ScimResponse(const std::string& method, const std::string& path)> answer;
   std::vector<std::string> requests;
@@ -26,31 +27,6 @@ class MappingServer : public Scim {
     EXPECT_TRUE(headers.empty());
     requests.push_back(method + " " + path + (body ? " " + json::Encode(*body) : ""));
     return answer(method, path);
-  }
-
-  base::Status CreateClient(const Client&) override { return unexpected(); }
-  base::Status CreateUser(const User&) override { return unexpected(); }
-  base::Status DeleteClient(const std::string&) override { return unexpected(); }
-  base::Status DeleteUser(const std::string&) override { return unexpected(); }
-  base::Result<std::optional<Client>> GetClient(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<Client>>> GetClients(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<User>> GetUser(const std::string&) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Result<std::optional<std::vector<User>>> GetUsers(std::int64_t, std::int64_t) override {
-    return base::Error{unexpected().error()};
-  }
-  base::Status PutClient(const Client&) override { return unexpected(); }
-  base::Status PutUser(const User&) override { return unexpected(); }
-
- private:
-  base::Status unexpected() {
-    ADD_FAILURE() << "only Request is expected";
-    return base::Error{"unexpected"};
   }
 };
 

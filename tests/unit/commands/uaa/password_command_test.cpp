@@ -5,7 +5,7 @@
 
 #include "base/process_value.h"
 #include "cli/flag_parser.h"
-#include "commands/uaa/fake_scim.h"
+#include "commands/uaa/recording_scim.h"
 #include "commands/uaa/subcommands.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
@@ -15,40 +15,7 @@ namespace {
 
 using List = std::vector<std::string>;
 
-// The requests sent, as "METHOD PATH BODY", and the error to answer them with.
-struct Sent {
-  List requests;
-  base::Status answer;
-};
-
-class RequestRecordingScim : public fakes::FakeScim {
- public:
-  explicit RequestRecordingScim(std::shared_ptr<Sent> sent)
-      : FakeScim(std::make_shared<fakes::ScimRecord>()), sent_(std::move(sent)) {}
-
-  zorvit::uaa::ScimResponse Request(const std::string& method, const std::string& path,
-                                    const std::optional<json::OrderedJson>& body,
-                                    const std::map<std::string, std::string>& headers) override {
-    EXPECT_TRUE(headers.empty());
-    sent_->requests.push_back(method + " " + path + " " + (body ? json::Encode(*body) : ""));
-    return {sent_->answer.ok() ? 200 : 401, "", sent_->answer};
-  }
-
- private:
-  std::shared_ptr<Sent> sent_;
-};
-
-class RecordingScimFactory : public zorvit::uaa::ScimFactoryInterface {
- public:
-  std::shared_ptr<Sent> sent = std::make_shared<Sent>();
-  List madeFor;  // "URL TOKEN_TYPE ACCESS_TOKEN"
-
-  base::Result<std::unique_ptr<zorvit::uaa::Scim>> New(
-      const zorvit::uaa::Target& target, const zorvit::uaa::Context& context) override {
-    madeFor.push_back(target.URL() + " " + context.TokenType() + " " + context.AccessToken());
-    return std::unique_ptr<zorvit::uaa::Scim>(std::make_unique<RequestRecordingScim>(sent));
-  }
-};
+using fakes::RecordingScimFactory;
 
 class PasswordCommandTest : public ::testing::Test {
  protected:
@@ -180,6 +147,7 @@ TEST_F(PasswordCommandTest, NoCurrentPasswordEndsTheCommandBeforeTheNewOneIsAske
 }
 
 TEST_F(PasswordCommandTest, TheServersRefusalIsShownUnchangedWithoutOk) {
+  factory().sent->failureStatus = 401;
   factory().sent->answer = base::Error{"Invalid status response: 401. Old password is incorrect"};
   EXPECT_EQ(Run({"--old", "old-pw", "-p", "new-pw"}), 1);
   EXPECT_EQ(SentRequests(), List{kPut});

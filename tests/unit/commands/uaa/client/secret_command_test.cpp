@@ -6,7 +6,7 @@
 #include "base/process_value.h"
 #include "cli/flag_parser.h"
 #include "commands/uaa/client/subcommands.h"
-#include "commands/uaa/fake_scim.h"
+#include "commands/uaa/recording_scim.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 
@@ -15,40 +15,7 @@ namespace {
 
 using List = std::vector<std::string>;
 
-// The requests sent, as "METHOD PATH BODY", and the error to answer them with.
-struct Sent {
-  List requests;
-  base::Status answer;
-};
-
-class RequestRecordingScim : public fakes::FakeScim {
- public:
-  explicit RequestRecordingScim(std::shared_ptr<Sent> sent)
-      : FakeScim(std::make_shared<fakes::ScimRecord>()), sent_(std::move(sent)) {}
-
-  zorvit::uaa::ScimResponse Request(const std::string& method, const std::string& path,
-                                    const std::optional<json::OrderedJson>& body,
-                                    const std::map<std::string, std::string>& headers) override {
-    EXPECT_TRUE(headers.empty());
-    sent_->requests.push_back(method + " " + path + " " + (body ? json::Encode(*body) : ""));
-    return {sent_->answer.ok() ? 200 : 400, "", sent_->answer};
-  }
-
- private:
-  std::shared_ptr<Sent> sent_;
-};
-
-class RecordingScimFactory : public zorvit::uaa::ScimFactoryInterface {
- public:
-  std::shared_ptr<Sent> sent = std::make_shared<Sent>();
-  int made = 0;
-
-  base::Result<std::unique_ptr<zorvit::uaa::Scim>> New(const zorvit::uaa::Target&,
-                                                       const zorvit::uaa::Context&) override {
-    ++made;
-    return std::unique_ptr<zorvit::uaa::Scim>(std::make_unique<RequestRecordingScim>(sent));
-  }
-};
+using fakes::RecordingScimFactory;
 
 class SecretCommandTest : public ::testing::Test {
  protected:
@@ -164,7 +131,7 @@ TEST_F(SecretCommandTest, DeleteOldWithAddOrASecretIsIncorrectUsageAndSendsNothi
     EXPECT_EQ(ui().Output(), "Incorrect Usage\n");
     EXPECT_TRUE(ui().prompts.empty());
   }
-  EXPECT_EQ(factory().made, 0);
+  EXPECT_TRUE(factory().madeFor.empty());
   EXPECT_TRUE(targets().calls.empty());
 }
 
