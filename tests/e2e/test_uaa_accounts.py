@@ -2,7 +2,6 @@
 deactivate|unlock` against the fake UAA over TLS: what they send, and that
 the log-ins they are for then succeed or fail. No secret shows in any output
 or on any `cf` command line."""
-import json
 import unittest
 
 import harness
@@ -20,33 +19,13 @@ class AccountsTest(UaaScimTestCase):
 
     def setUp(self):
         super().setUp()
-        # uaa-one's credentials point at the fake UAA, so that `uaa login` reaches it.
-        world = harness.sample_cf_world()
-        for instance in world["service_instances"]:
-            if instance["name"] == "uaa-one":
-                instance["credentials"]["uri"] = self.server.url
-        self.use_cf_world(world)
+        self.point_uaa_one_at_the_fake()
         # The secret endpoint lets in only uaa.admin, clients.admin or clients.secret.
         self.token = self.server.issue_token("admin", scopes=SECRET_ADMIN_SCOPES)
         self.write_targets()
         self.server.add_client("app", "oldsecret", scope=["openid"])
         self.alice = self.server.add_user("alice", "oldpw")
         self.alice["meta"] = {"version": 5, "created": CREATED, "lastModified": CREATED}
-
-    def zorvit(self, *args, **kwargs):
-        run = super().zorvit(*args, **kwargs)
-        self.assert_no_secret_on_cf_command_lines()
-        return run
-
-    def zorvit_pty(self, *args, **kwargs):
-        run = super().zorvit_pty(*args, **kwargs)
-        self.assert_no_secret_on_cf_command_lines()
-        return run
-
-    def assert_no_secret_on_cf_command_lines(self):
-        command_lines = json.dumps(self.cf_args())
-        for secret in (self.token, *self.secrets):
-            self.assertNotIn(secret, command_lines)
 
     def login(self, *args: str) -> harness.Run:
         """`uaa login uaa-one ARGS`, then the admin's target back as it was."""

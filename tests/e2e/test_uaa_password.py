@@ -24,31 +24,11 @@ class OwnPasswordTest(UaaScimTestCase, TracedTestCase):
 
     def setUp(self):
         super().setUp()
-        # uaa-one's credentials point at the fake UAA, so that `uaa login` reaches it.
-        world = harness.sample_cf_world()
-        for instance in world["service_instances"]:
-            if instance["name"] == "uaa-one":
-                instance["credentials"]["uri"] = self.server.url
-        self.use_cf_world(world)
+        self.point_uaa_one_at_the_fake()
         # A public client (no secret), as users log in through.
         self.server.add_client("cf", "", scope=USER_SCOPES,
                                authorized_grant_types=["password", "refresh_token"])
         self.alice = self.server.add_user("alice", OLD)
-
-    def zorvit(self, *args, **kwargs):
-        run = super().zorvit(*args, **kwargs)
-        self.assert_no_secret_on_cf_command_lines()
-        return run
-
-    def zorvit_pty(self, *args, **kwargs):
-        run = super().zorvit_pty(*args, **kwargs)
-        self.assert_no_secret_on_cf_command_lines()
-        return run
-
-    def assert_no_secret_on_cf_command_lines(self):
-        command_lines = json.dumps(self.cf_args())
-        for secret in self.secrets:
-            self.assertNotIn(secret, command_lines)
 
     def login_status(self, password: str) -> str:
         """alice's `uaa login` through "cf": "ok", or what it printed when it

@@ -9,7 +9,6 @@ import ssl
 import urllib.parse
 import unittest
 
-import harness
 from harness import plain
 from uaa_scim_fixture import ADMIN_SCOPES, SECRET_ADMIN_SCOPES, UaaScimTestCase
 
@@ -23,12 +22,7 @@ class SecretRotationTest(UaaScimTestCase):
 
     def setUp(self):
         super().setUp()
-        # uaa-one's credentials point at the fake UAA, so that `uaa login` reaches it.
-        world = harness.sample_cf_world()
-        for instance in world["service_instances"]:
-            if instance["name"] == "uaa-one":
-                instance["credentials"]["uri"] = self.server.url
-        self.use_cf_world(world)
+        self.point_uaa_one_at_the_fake()
         self.server.add_client("app", "oldsecret", authorities=["uaa.none"])
         self.log_in_as_admin(SECRET_ADMIN_SCOPES)
 

@@ -98,13 +98,28 @@ class UaaScimTestCase(harness.ZorvitTestCase):
     def zorvit(self, *args, **kwargs):
         run = super().zorvit(*args, **kwargs)
         self.assert_nothing_secret(run.stdout + run.stderr)
+        self.assert_no_secret_on_cf_command_lines()
         return run
 
     def zorvit_pty(self, *args, answers=(), **kwargs):
         """On a pseudo-terminal, each answer typed once a prompt ("> ") shows."""
         run = super().zorvit_pty(*args, answers=answers, prompt="> ", **kwargs)
         self.assert_nothing_secret(run.stdout)
+        self.assert_no_secret_on_cf_command_lines()
         return run
+
+    def point_uaa_one_at_the_fake(self):
+        """uaa-one's credentials name the fake UAA, so that `uaa login` reaches it."""
+        world = harness.sample_cf_world()
+        for instance in world["service_instances"]:
+            if instance["name"] == "uaa-one":
+                instance["credentials"]["uri"] = self.server.url
+        self.use_cf_world(world)
+
+    def assert_no_secret_on_cf_command_lines(self):
+        command_lines = json.dumps(self.cf_args())
+        for secret in (self.token, *self.secrets):
+            self.assertNotIn(secret, command_lines)
 
     def assert_nothing_secret(self, output: str):
         for secret in (self.token, *self.secrets):
