@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/process_value.h"
-#include "cli/flag_parser.h"
 #include "commands/uaa/client/client_command.h"
 #include "commands/uaa/fake_scim.h"
+#include "commands/uaa/run_leaf_command.h"
 #include "commands/uaa/user/user_command.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
@@ -52,21 +52,7 @@ class UaaCommandsTest : public ::testing::Test {
     }
     EXPECT_NE(command, nullptr) << words.at(0);
     if (!command) return -1;
-    cli::ParsedFlags parsed = cli::ParseFlags(
-        command->flags, cli::RearrangeLeafWords(List(words.begin() + 1, words.end())));
-    EXPECT_FALSE(parsed.failure) << *parsed.failure;
-    cli::App app;
-    cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
-    context.setCommand(command);
-    if (cli::StepResult error = command->before(context)) {
-      ui().Say(error->message);
-      return error->status;
-    }
-    try {
-      return command->action(context) ? 1 : 0;
-    } catch (const base::QuietExit&) {
-      return 1;
-    }
+    return RunLeafCommand(*command, List(words.begin() + 1, words.end()));
   }
 
   List Prompts() { return ui().PromptTexts(); }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/process_value.h"
-#include "cli/flag_parser.h"
 #include "commands/uaa/recording_scim.h"
+#include "commands/uaa/run_leaf_command.h"
 #include "commands/uaa/subcommands.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
@@ -47,21 +47,7 @@ class PasswordCommandTest : public ::testing::Test {
   // `uaa password WORDS...` as the parser runs it: before step, then action.
   int Run(const List& words, const List& answers = {}) {
     ui().answers.assign(answers.begin(), answers.end());
-    cli::Command command = PasswordCommand();
-    cli::ParsedFlags parsed = cli::ParseFlags(command.flags, cli::RearrangeLeafWords(words));
-    EXPECT_FALSE(parsed.failure) << *parsed.failure;
-    cli::App app;
-    cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
-    context.setCommand(&command);
-    if (cli::StepResult error = command.before(context)) {
-      ui().Say(error->message);
-      return error->status;
-    }
-    try {
-      return command.action(context) ? 1 : 0;
-    } catch (const base::QuietExit&) {
-      return 1;
-    }
+    return RunLeafCommand(PasswordCommand(), words);
   }
 
  private:

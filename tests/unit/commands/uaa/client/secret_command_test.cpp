@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/process_value.h"
-#include "cli/flag_parser.h"
 #include "commands/uaa/client/subcommands.h"
 #include "commands/uaa/recording_scim.h"
+#include "commands/uaa/run_leaf_command.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 
@@ -45,21 +45,7 @@ class SecretCommandTest : public ::testing::Test {
     ui().prompts.clear();
     ui().saidPlain.clear();
     factory().sent->requests.clear();
-    cli::Command command = SecretCommand();
-    cli::ParsedFlags parsed = cli::ParseFlags(command.flags, cli::RearrangeLeafWords(words));
-    EXPECT_FALSE(parsed.failure) << *parsed.failure;
-    cli::App app;
-    cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
-    context.setCommand(&command);
-    if (cli::StepResult error = command.before(context)) {
-      ui().Say(error->message);
-      return error->status;
-    }
-    try {
-      return command.action(context) ? 1 : 0;
-    } catch (const base::QuietExit&) {
-      return 1;
-    }
+    return RunLeafCommand(SecretCommand(), words);
   }
 
  private:
