@@ -1,10 +1,6 @@
 #include "uaa/crypto_library.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
-#include "base/format.h"
+#include "base/shared_library.h"
 
 namespace zorvit::uaa {
 namespace {
@@ -15,31 +11,20 @@ constexpr const char* kLibraryNames[2] = {"libcrypto.so.3", "libcrypto.so.1.1"};
 }  // namespace
 
 base::Result<CryptoLibrary> OpenCrypto(const char* name) {
-  // Kept open until the process ends; nothing unloads it.
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    return base::Error{base::Sprintf("Cannot load the crypto library %s: %s", name,
-                                     reason ? reason : "unknown error")};
-  }
+  auto opened = base::SharedLibrary::Open(name, "crypto");
+  if (!opened) return base::Error{opened.error()};
+  base::SharedLibrary& shared = *opened;
   CryptoLibrary library{};
-  bool complete = true;
-  auto bind = [&](auto& slot, const char* symbol) {
-    void* address = dlsym(handle, symbol);
-    if (!address) complete = false;
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
-  };
-  bind(library.keyFromDer, "d2i_PUBKEY");
-  bind(library.keyFree, "EVP_PKEY_free");
-  bind(library.contextNew, "EVP_MD_CTX_new");
-  bind(library.contextFree, "EVP_MD_CTX_free");
-  bind(library.digestByName, "EVP_get_digestbyname");
-  bind(library.verifyInit, "EVP_DigestVerifyInit");
-  bind(library.verify, "EVP_DigestVerify");
-  bind(library.clearErrors, "ERR_clear_error");
-  if (!complete) {
-    return base::Error{
-        base::Sprintf("Cannot load the crypto library %s: a function is missing", name)};
+  shared.Bind(library.keyFromDer, "d2i_PUBKEY");
+  shared.Bind(library.keyFree, "EVP_PKEY_free");
+  shared.Bind(library.contextNew, "EVP_MD_CTX_new");
+  shared.Bind(library.contextFree, "EVP_MD_CTX_free");
+  shared.Bind(library.digestByName, "EVP_get_digestbyname");
+  shared.Bind(library.verifyInit, "EVP_DigestVerifyInit");
+  shared.Bind(library.verify, "EVP_DigestVerify");
+  shared.Bind(library.clearErrors, "ERR_clear_error");
+  if (base::Status complete = shared.Complete(); !complete.ok()) {
+    return base::Error{complete.error()};
   }
   return library;
 }

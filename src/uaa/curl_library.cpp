@@ -1,10 +1,7 @@
 #include "uaa/curl_library.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
 #include "base/format.h"
+#include "base/shared_library.h"
 
 namespace zorvit::uaa {
 namespace {
@@ -14,34 +11,23 @@ constexpr char kLibraryName[] = "libcurl.so.4";
 }  // namespace
 
 base::Result<CurlLibrary> OpenCurl(const char* name) {
-  // Kept open until the process ends; nothing unloads it.
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = dlerror();
-    return base::Error{base::Sprintf("Cannot load the HTTPS library %s: %s", name,
-                                     reason ? reason : "unknown error")};
-  }
+  auto opened = base::SharedLibrary::Open(name, "HTTPS");
+  if (!opened) return base::Error{opened.error()};
+  base::SharedLibrary& shared = *opened;
   CurlLibrary library{};
-  bool complete = true;
-  auto bind = [&](auto& slot, const char* symbol) {
-    void* address = dlsym(handle, symbol);
-    if (!address) complete = false;
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
-  };
-  bind(library.easyInit, "curl_easy_init");
-  bind(library.easyCleanup, "curl_easy_cleanup");
-  bind(library.easyReset, "curl_easy_reset");
-  bind(library.easySetopt, "curl_easy_setopt");
-  bind(library.easyPerform, "curl_easy_perform");
-  bind(library.easyGetinfo, "curl_easy_getinfo");
-  bind(library.easyStrerror, "curl_easy_strerror");
-  bind(library.slistAppend, "curl_slist_append");
-  bind(library.slistFreeAll, "curl_slist_free_all");
+  shared.Bind(library.easyInit, "curl_easy_init");
+  shared.Bind(library.easyCleanup, "curl_easy_cleanup");
+  shared.Bind(library.easyReset, "curl_easy_reset");
+  shared.Bind(library.easySetopt, "curl_easy_setopt");
+  shared.Bind(library.easyPerform, "curl_easy_perform");
+  shared.Bind(library.easyGetinfo, "curl_easy_getinfo");
+  shared.Bind(library.easyStrerror, "curl_easy_strerror");
+  shared.Bind(library.slistAppend, "curl_slist_append");
+  shared.Bind(library.slistFreeAll, "curl_slist_free_all");
   CURLcode (*globalInit)(long) = nullptr;
-  bind(globalInit, "curl_global_init");
-  if (!complete) {
-    return base::Error{
-        base::Sprintf("Cannot load the HTTPS library %s: a function is missing", name)};
+  shared.Bind(globalInit, "curl_global_init");
+  if (base::Status complete = shared.Complete(); !complete.ok()) {
+    return base::Error{complete.error()};
   }
   if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return base::Error{base::Sprintf("Cannot initialise the HTTPS library %s", name)};
