@@ -7,22 +7,35 @@
 
 namespace zorvit::uaa {
 
-json::OrderedJson AsReceived(std::string_view text) {
-  std::optional<json::OrderedJson> value = json::ParseOrdered(text);
-  if (!value) return nullptr;
-  if (value->is_object()) {
+namespace {
+
+// The value `text` holds, which has been parsed once already: objects and
+// arrays rebuilt from their members' texts, numbers kept as their text.
+json::OrderedJson fromParsedText(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t\r\n");
+  char c = first == std::string_view::npos ? '\0' : text[first];
+  if (c == '{') {
     json::OrderedJson object = json::OrderedJson::object();
-    for (const auto& [name, member] : json::RawMembers(text)) object[name] = AsReceived(member);
+    for (const auto& [name, member] : json::RawMembers(text)) object[name] = fromParsedText(member);
     return object;
   }
-  if (value->is_array()) {
+  if (c == '[') {
     json::OrderedJson array = json::OrderedJson::array();
-    for (std::string_view element : json::RawElements(text)) array.push_back(AsReceived(element));
+    for (std::string_view element : json::RawElements(text)) {
+      array.push_back(fromParsedText(element));
+    }
     return array;
   }
   // A double would write 1.50 as 1.5 and a large whole number in exponent form.
-  if (value->is_number()) return json::RawValue(json::CompactText(text));
-  return *value;
+  if (c == '-' || (c >= '0' && c <= '9')) return json::RawValue(json::CompactText(text));
+  return json::ParseOrdered(text).value_or(nullptr);
+}
+
+}  // namespace
+
+json::OrderedJson AsReceived(std::string_view text) {
+  if (!json::ParseOrdered(text)) return nullptr;
+  return fromParsedText(text);
 }
 
 base::Result<std::optional<std::vector<json::OrderedJson>>> ListMembers(Scim& scim,
