@@ -25,8 +25,27 @@ struct ExitError {
   int status = 1;
 };
 
-// What a before step or an action returns: nothing, or the error that ends the run.
-using StepResult = std::optional<ExitError>;
+// What a before step or an action returns: go on, or the error that ends the
+// run. Read it forwards: `if (!result.ok()) ...result.error()`.
+class [[nodiscard]] StepResult {
+ public:
+  // Go on (see Continue below).
+  StepResult() = default;
+  // Stop; implicit, so that a step can `return cli::ExitError{...};`.
+  StepResult(ExitError error) : error_(std::move(error)) {}  // NOLINT: an error stands for itself
+
+  bool ok() const { return !error_; }
+  // The error that ends the run; only for a result that is not ok.
+  const ExitError& error() const { return *error_; }
+
+ private:
+  std::optional<ExitError> error_;
+};
+
+// Go on, as a step says it: `return cli::Continue();`.
+inline StepResult Continue() {
+  return StepResult();
+}
 
 using Step = std::function<StepResult(Context&)>;
 using CompletionStep = std::function<void(Context&)>;

@@ -15,9 +15,10 @@ terminal::Writer& Out(const App& app) {
 }
 
 int HandleExit(const StepResult& result) {
-  if (!result) return 0;
-  if (!result->message.empty()) terminal::Stderr().Write(result->message + "\n");
-  return result->status;
+  if (result.ok()) return 0;
+  const ExitError& error = result.error();
+  if (!error.message.empty()) terminal::Stderr().Write(error.message + "\n");
+  return error.status;
 }
 
 bool HasHelpFlag(const Context& context) {
@@ -30,11 +31,11 @@ StepResult ShowHelpTopic(Context& context, const std::string& word) {
   const App& level = context.app();
   if (word.empty()) {
     Out(level).Write(level.help->SubcommandHelp(level));
-    return std::nullopt;
+    return Continue();
   }
   if (const Command* command = level.FindCommand(word)) {
     Out(level).Write(level.help->CommandHelp(*command));
-    return std::nullopt;
+    return Continue();
   }
   if (level.commandNotFound) return level.commandNotFound(context, word);
   return ExitError{"No help topic for '" + word + "'", 3};
@@ -43,13 +44,13 @@ StepResult ShowHelpTopic(Context& context, const std::string& word) {
 StepResult HelpAction(Context& context) {
   if (context.NArg() > 0) return ShowHelpTopic(context, context.First());
   Out(context.app()).Write(context.app().help->AppHelp(context.app()));
-  return std::nullopt;
+  return Continue();
 }
 
 StepResult SubcommandHelpAction(Context& context) {
   if (context.NArg() > 0) return ShowHelpTopic(context, context.First());
   Out(context.app()).Write(context.app().help->SubcommandHelp(context.app()));
-  return std::nullopt;
+  return Continue();
 }
 
 void NameCommands(App& level) {
@@ -113,7 +114,7 @@ int RunParent(const Command& command, Context& parent, const std::vector<std::st
     return 0;
   }
   if (command.before) {
-    if (StepResult error = command.before(context)) return HandleExit(error);
+    if (StepResult before = command.before(context); !before.ok()) return HandleExit(before);
   }
   if (context.NArg() > 0) {
     if (const Command* chosen = level.FindCommand(context.First())) {
@@ -159,9 +160,9 @@ int RunLeaf(const Command& command, Context& parent, const std::vector<std::stri
     return 0;
   }
   if (command.before) {
-    if (StepResult error = command.before(context)) {
-      out.Write(error->message + "\n\n" + level.help->CommandHelp(command));
-      return HandleExit(error);
+    if (StepResult before = command.before(context); !before.ok()) {
+      out.Write(before.error().message + "\n\n" + level.help->CommandHelp(command));
+      return HandleExit(before);
     }
   }
   return HandleExit(command.action ? command.action(context) : SubcommandHelpAction(context));

@@ -35,7 +35,7 @@ cli::StepResult ReadEverything(cli::Context& context) {
   if (const cli::Command* command = context.command()) {
     for (const cli::Flag& flag : command->flags) (void)context.String(flag.Names().front());
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 void StripActions(std::vector<cli::Command>& commands) {

@@ -16,7 +16,7 @@ cli::StepResult Clear(cli::Context& context) {
   } else {
     zorvit::cf::Cache->PurgeCurrent();
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

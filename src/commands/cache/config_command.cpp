@@ -16,7 +16,7 @@ cli::StepResult TimeoutBefore(cli::Context& context) {
   if (context.NArg() == 1 && !base::ParseInt(context.First())) {
     return cli::ExitError{"Invalid timeout!", 1};
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult KindTimeout(cli::Context& context) {
@@ -26,7 +26,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
     std::int64_t seconds = *base::ParseInt(context.First());
     zorvit::cf::UpdateCacheTimeout(kind, seconds);
     zorvit::cf::SaveTimeouts({{kind, seconds}});
-    return std::nullopt;
+    return cli::Continue();
   }
   for (const zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
     if (row.Name == kind) {
@@ -34,7 +34,7 @@ cli::StepResult KindTimeout(cli::Context& context) {
       break;
     }
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult AllTimeouts(cli::Context& context) {
@@ -46,12 +46,12 @@ cli::StepResult AllTimeouts(cli::Context& context) {
       timeouts[row.Name] = seconds;
     }
     zorvit::cf::SaveTimeouts(timeouts);
-    return std::nullopt;
+    return cli::Continue();
   }
   for (const zorvit::cf::CacheType& row : zorvit::cf::Caches()) {
     global::UI->Say("%-32s%d", row.Name + "-timeout", row.Timeout);
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::Command TimeoutCommand(std::string name, std::string usage, cli::Step action) {

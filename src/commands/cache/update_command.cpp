@@ -35,7 +35,7 @@ cli::StepResult Update(cli::Context&) {
   ui.Say("Caching Apps... ");
   Lookup->Apps();
   ui.Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

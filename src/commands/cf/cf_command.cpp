@@ -29,7 +29,7 @@ cli::StepResult Action(cli::Context& context) {
     if (word == "--") continue;
     if (word == completionWord) {
       CfBashComplete(context);
-      return std::nullopt;
+      return cli::Continue();
     }
     words.push_back(word);
   }
@@ -43,7 +43,7 @@ cli::StepResult Action(cli::Context& context) {
     const CommandMetadata* metadata = CfCommandLookup(context.Args().front());
     if (metadata != nullptr && metadata->PostExec) metadata->PostExec();
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace zorvit::commands::cf

@@ -42,7 +42,7 @@ cli::StepResult checkArguments(cli::Context& context) {
   if (findHandler(context.First()) == nullptr) {
     global::UI->Failed("No handler found for service '%s'", context.First());
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult createService(cli::Context& context) {
@@ -50,7 +50,7 @@ cli::StepResult createService(cli::Context& context) {
   const Handler* handler = findHandler(context.First());
   if (handler == nullptr) global::UI->Failed("No handler found for service '%s'", context.First());
   (*handler)(context);
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // Candidates for the next positional argument, in the order the lookups give them.

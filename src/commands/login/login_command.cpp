@@ -55,7 +55,7 @@ cli::StepResult Login(cli::Context& context) {
   if (!global::Sh->Interactive()->Command("cf", args)->Run().ok()) {
     global::UI->Failed("Error while logging user in");
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 cli::StepResult CheckArguments(cli::Context& context) {
   if (context.NArg() != 1) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult PrintInfo(cli::Context& context) {
@@ -21,7 +21,7 @@ cli::StepResult PrintInfo(cli::Context& context) {
     global::UI->Failed("Unique service instance %s not found", terminal::EntityNameColor(name));
   }
   helpers::ServiceInfo->PrintFor(*instance);
-  return std::nullopt;
+  return cli::Continue();
 }
 
 void CompleteInstanceName(cli::Context& context) {

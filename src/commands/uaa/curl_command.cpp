@@ -22,7 +22,7 @@ namespace lib = zorvit::uaa;
 
 cli::StepResult OnePath(cli::Context& context) {
   if (context.NArg() != 1) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 constexpr std::string_view kTokenCharacters =
@@ -117,7 +117,7 @@ cli::StepResult Curl(cli::Context& context) {
   }
   if (response.bodyError) return cli::ExitError{*response.bodyError, 1};
   if (response.status >= 400) return cli::ExitError{response.statusLine, 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ cli::StepResult CheckListFlags(cli::Context& context) {
                       order),
         1};
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 zorvit::uaa::ListQuery ListQueryOf(const cli::Context& context) {

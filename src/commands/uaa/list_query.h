@@ -42,7 +42,7 @@ cli::Step ListingAction(std::string path, std::string key, List list) {
       auto records = ValueOrFail(zorvit::uaa::ListMembers(*session.scim, path, key, range, query));
       SayJson(records ? json::OrderedJson(std::move(*records)) : json::OrderedJson());
     }
-    return cli::StepResult();
+    return cli::Continue();
   };
 }
 

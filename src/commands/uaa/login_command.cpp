@@ -30,7 +30,7 @@ cli::StepResult LoginBefore(cli::Context& context) {
   // A one-time passcode stands for the user: a passcode log-in names none.
   std::size_t most = LogsInByPasscode(context) ? 2 : 3;
   if (context.NArg() < 2 || context.NArg() > most) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // The UAA's base URL, the text at "uri" in the instance's credentials.
@@ -123,7 +123,7 @@ cli::StepResult Login(cli::Context& context) {
 
   uaac::Targets->SetCurrent(url, uaac::InstancePath(instance.item.GUID), skipSsl, caCert, *token);
   uaac::Targets->PrintCurrent();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 void LoginCompletion(cli::Context& context) {

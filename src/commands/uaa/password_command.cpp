@@ -14,7 +14,7 @@ namespace {
 
 cli::StepResult NoArguments(cli::Context& context) {
   if (context.NArg() != 0) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // Only a user's log-in has a password to change. Checked on the context as
@@ -60,7 +60,7 @@ cli::StepResult ChangeOwn(cli::Context& context) {
   FailOn(
       zorvit::uaa::ChangeOwnPassword(*session.scim, session.current.context.UserID, old, password));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ ScimSession OpenScim() {
 
 cli::StepResult RequireOneArgument(cli::Context& context) {
   if (context.NArg() != 1) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::Command OneArgumentCommand(std::string name, std::string shortName, std::string usage,

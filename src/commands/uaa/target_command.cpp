@@ -11,7 +11,7 @@ namespace {
 
 cli::StepResult TargetBefore(cli::Context& context) {
   if (context.NArg() >= 2) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult Target(cli::Context& context) {
@@ -21,7 +21,7 @@ cli::StepResult Target(cli::Context& context) {
     uaac::Targets->SetCurrentForID(*id);
   }
   uaac::Targets->PrintCurrent();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ cli::Command TargetsCommand() {
   // Any arguments are ignored.
   command.action = [](cli::Context&) -> cli::StepResult {
     uaac::Targets->PrintAll();
-    return std::nullopt;
+    return cli::Continue();
   };
   return command;
 }

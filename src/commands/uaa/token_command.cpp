@@ -27,7 +27,7 @@ cli::StepResult NoArguments(cli::Context& context) {
   if (context.NArg() != 0 || (context.Bool("raw") && context.Bool("verify"))) {
     return cli::ExitError{"Incorrect Usage", 1};
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // "TYPE TOKEN", the value of an Authorization header, alone on standard
@@ -112,7 +112,7 @@ cli::Command TokenCommand() {
     } else {
       DescribeToken(context.Bool("verify"));
     }
-    return std::nullopt;
+    return cli::Continue();
   };
   command.completion = FlagsOnly;
   return command;

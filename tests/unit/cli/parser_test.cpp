@@ -32,7 +32,7 @@ class ParserTest : public ::testing::Test {
       log_ += "action " + context.String("name") + " [";
       for (const auto& arg : context.Args()) log_ += arg + ";";
       log_ += "]";
-      return std::nullopt;
+      return cli::Continue();
     };
     leaf.completion = [this](Context& context) { log_ += "complete " + context.String("n"); };
 
@@ -40,7 +40,7 @@ class ParserTest : public ::testing::Test {
     failing.name = "failing";
     failing.before = [](Context& context) -> StepResult {
       if (context.NArg() != 1) return ExitError{"needs one argument", 4};
-      return std::nullopt;
+      return cli::Continue();
     };
     failing.action = [](Context&) -> StepResult { return ExitError{"", 7}; };
 
@@ -48,7 +48,7 @@ class ParserTest : public ::testing::Test {
     child.name = "child";
     child.action = [this](Context& context) -> StepResult {
       log_ += "child " + context.parent()->app().name;
-      return std::nullopt;
+      return cli::Continue();
     };
     Command parent;
     parent.name = "parent";

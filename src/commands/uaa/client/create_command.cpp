@@ -26,7 +26,7 @@ cli::StepResult Create(cli::Context& context) {
                   terminal::EntityNameColor(client.ID), session.InstanceName());
   FailOn(session.scim->CreateClient(client));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

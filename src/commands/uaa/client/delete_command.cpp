@@ -13,7 +13,7 @@ cli::StepResult Delete(cli::Context& context) {
                   session.InstanceName());
   FailOn(session.scim->DeleteClient(clientID));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ cli::StepResult Get(cli::Context& context) {
   std::optional<zorvit::uaa::Client> client = ValueOrFail(session.scim->GetClient(clientID));
   if (!client) global::UI->Failed("Client %s not found.", terminal::EntityNameColor(clientID));
   SayJson(zorvit::uaa::ToJson(*client));
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

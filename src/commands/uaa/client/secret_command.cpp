@@ -13,11 +13,11 @@ using zorvit::uaa::SecretRotation;
 // --add and --delete-old are the two ends of one rotation, and --delete-old
 // sets no secret: a secret given to it would be dropped unseen.
 cli::StepResult CheckArguments(cli::Context& context) {
-  if (cli::StepResult error = RequireOneArgument(context)) return error;
+  if (cli::StepResult argument = RequireOneArgument(context); !argument.ok()) return argument;
   if (context.Bool("delete-old") && (context.Bool("add") || context.IsSet("secret"))) {
     return cli::ExitError{"Incorrect Usage", 1};
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 std::string NewSecret(cli::Context& context) {
@@ -47,7 +47,7 @@ cli::StepResult ChangeSecret(cli::Context& context) {
     FailOn(zorvit::uaa::ChangeClientSecret(*session.scim, clientID, secret));
   }
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // After the client ID, the flags not given yet that may still join the

@@ -25,7 +25,7 @@ cli::StepResult Update(cli::Context& context) {
   global::UI->Say("Updating client %s on service instance %s", shownID, session.InstanceName());
   FailOn(session.scim->PutClient(*client));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ cli::StepResult Create(cli::Context& context) {
                   terminal::EntityNameColor(group.DisplayName), session.InstanceName());
   FailOn(zorvit::uaa::CreateGroup(*session.scim, group));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

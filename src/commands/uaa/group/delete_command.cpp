@@ -15,7 +15,7 @@ cli::StepResult Delete(cli::Context& context) {
                   terminal::EntityNameColor(context.First()), session.InstanceName());
   FailOn(zorvit::uaa::DeleteGroup(*session.scim, group.ID));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

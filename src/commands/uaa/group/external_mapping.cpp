@@ -17,7 +17,7 @@ constexpr const char* kDefaultOrigin = "ldap";
 
 cli::StepResult RequireGroupAndExternalGroup(cli::Context& context) {
   if (context.NArg() != 2) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 void GroupThenExternalGroup(cli::Context& context) {
@@ -49,7 +49,7 @@ cli::StepResult ChangeMapping(cli::Context& context, const MappingChangeTexts& t
     global::UI->Warn(texts.alreadySo, externalGroup, origin, groupName);
   }
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 cli::StepResult Get(cli::Context& context) {
   ScimSession session = OpenScim();
   SayJson(zorvit::uaa::ToJson(FindGroup(session, context.First())));
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 cli::StepResult RequireAtMostOneArgument(cli::Context& context) {
   if (context.NArg() > 1) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 cli::StepResult ListMappings(cli::Context& context) {
@@ -26,7 +26,7 @@ cli::StepResult ListMappings(cli::Context& context) {
     std::erase_if(*mappings, [&](const auto& mapping) { return mapping.GroupID != *groupID; });
   }
   SayJson(ListJson(mappings));
-  return std::nullopt;
+  return cli::Continue();
 }
 
 void GroupOnly(cli::Context& context) {

@@ -15,7 +15,7 @@ constexpr const char* kUserNamesArgument = "USER_NAME";
 
 cli::StepResult RequireGroupAndUsers(cli::Context& context) {
   if (context.NArg() < 2) return cli::ExitError{"Incorrect Usage", 1};
-  return std::nullopt;
+  return cli::Continue();
 }
 
 // Every word after the group name is another user name.
@@ -44,7 +44,7 @@ cli::StepResult ChangeMembers(cli::Context& context, const MemberChangeTexts& te
     }
     global::UI->Ok();
   }
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

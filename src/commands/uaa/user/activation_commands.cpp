@@ -19,7 +19,7 @@ cli::Step SetActive(bool active) {
                     terminal::EntityNameColor(context.First()), session.InstanceName());
     FailOn(zorvit::uaa::SetUserActive(*session.scim, user, active));
     global::UI->Ok();
-    return std::nullopt;
+    return cli::Continue();
   };
 }
 

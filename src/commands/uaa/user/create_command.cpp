@@ -26,7 +26,7 @@ cli::StepResult Create(cli::Context& context) {
                   terminal::EntityNameColor(user.UserName), session.InstanceName());
   FailOn(session.scim->CreateUser(user));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ cli::StepResult Delete(cli::Context& context) {
   global::UI->Say("Deleting user %s on service instance %s", shownName, session.InstanceName());
   FailOn(session.scim->DeleteUser(user->ID));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ cli::StepResult Get(cli::Context& context) {
   std::optional<zorvit::uaa::User> user = ValueOrFail(session.scim->GetUser(userName));
   if (!user) global::UI->Failed("User %s not found.", terminal::EntityNameColor(userName));
   SayJson(zorvit::uaa::ToJson(*user));
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ cli::StepResult ChangePassword(cli::Context& context) {
                   terminal::EntityNameColor(context.First()), session.InstanceName());
   FailOn(zorvit::uaa::ChangeUserPassword(*session.scim, user.ID, password));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ cli::StepResult Unlock(cli::Context& context) {
                   terminal::EntityNameColor(context.First()), session.InstanceName());
   FailOn(zorvit::uaa::UnlockUser(*session.scim, user.ID));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

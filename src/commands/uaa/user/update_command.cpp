@@ -25,7 +25,7 @@ cli::StepResult Update(cli::Context& context) {
   global::UI->Say("Updating user %s on service instance %s", shownName, session.InstanceName());
   FailOn(session.scim->PutUser(*user));
   global::UI->Ok();
-  return std::nullopt;
+  return cli::Continue();
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ class LoginCommandTest : public ::testing::Test {
     context_->setCommand(&command_);
     if (completion) {
       command_.completion(*context_);
-      return std::nullopt;
+      return cli::Continue();
     }
-    if (cli::StepResult error = command_.before(*context_)) return error;
+    if (cli::StepResult before = command_.before(*context_); !before.ok()) return before;
     return command_.action(*context_);
   }
 
@@ -133,16 +133,16 @@ TEST_F(LoginCommandTest, TakesTwoOrThreeArguments) {
   for (std::vector<std::string> words :
        {std::vector<std::string>{}, {"uaa-one"}, {"uaa-one", "admin", "bob", "extra"}}) {
     cli::StepResult error = login(words);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, "Incorrect Usage");
-    EXPECT_EQ(error->status, 1);
+    ASSERT_FALSE(error.ok());
+    EXPECT_EQ(error.error().message, "Incorrect Usage");
+    EXPECT_EQ(error.error().status, 1);
   }
   EXPECT_THAT(log_.events, IsEmpty());
 }
 
 TEST_F(LoginCommandTest, ClientCredentialsAsksForTheSecretAfterTheProbe) {
   ui_->answers = {"s3cret"};
-  EXPECT_FALSE(login({"uaa-one", "admin", "--skip-ssl-validation", "--ca-cert", "/ca.pem"}));
+  EXPECT_TRUE(login({"uaa-one", "admin", "--skip-ssl-validation", "--ca-cert", "/ca.pem"}).ok());
 
   EXPECT_THAT(
       log_.events,
@@ -165,7 +165,7 @@ TEST_F(LoginCommandTest, ClientCredentialsAsksForTheSecretAfterTheProbe) {
 
 TEST_F(LoginCommandTest, PasswordGrantAsksForTheSecretThenThePassword) {
   ui_->answers = {"s3cret", "pa55"};
-  EXPECT_FALSE(login({"uaa-one", "app", "bob"}));
+  EXPECT_TRUE(login({"uaa-one", "app", "bob"}).ok());
   EXPECT_THAT(ui_->PromptTexts(), ElementsAre("Client Secret", "User Password"));
   EXPECT_EQ(ui_->prompts[1].kind, fakes::FakeUI::Kind::kPassword);
   EXPECT_EQ(log_.events.back(), "password grant bob pa55 [] (after 2 prompts)");
@@ -173,7 +173,7 @@ TEST_F(LoginCommandTest, PasswordGrantAsksForTheSecretThenThePassword) {
 }
 
 TEST_F(LoginCommandTest, FlagsSpareThePrompts) {
-  EXPECT_FALSE(login({"uaa-one", "app", "bob", "-s", "s3cret", "-p", "pa55"}));
+  EXPECT_TRUE(login({"uaa-one", "app", "bob", "-s", "s3cret", "-p", "pa55"}).ok());
   EXPECT_THAT(ui_->prompts, IsEmpty());
   EXPECT_EQ(log_.events.back(), "password grant bob pa55 [] (after 0 prompts)");
 }
@@ -187,7 +187,7 @@ TEST_F(LoginCommandTest, ScopesAreSplitAtEveryCommaAndNotTrimmed) {
   };
   for (const Case& c : cases) {
     log_.events.clear();
-    EXPECT_FALSE(login({"uaa-one", "admin", "--secret", "x", "--scope", c.flag}));
+    EXPECT_TRUE(login({"uaa-one", "admin", "--secret", "x", "--scope", c.flag}).ok());
     EXPECT_EQ(log_.events.back(), "client credentials grant " + c.asked + " (after 0 prompts)");
   }
 }
@@ -243,7 +243,7 @@ TEST_F(LoginCommandTest, CredentialsWithoutAURIStopTheLogin) {
 
 TEST_F(LoginCommandTest, NeverShowsTheSecretOrPassword) {
   ui_->answers = {"s3cret", "pa55"};
-  login({"uaa-one", "app", "bob"});
+  EXPECT_TRUE(login({"uaa-one", "app", "bob"}).ok());
   EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("s3cret")));
   EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("pa55")));
 }
@@ -266,7 +266,7 @@ TEST_F(LoginCommandTest, CompletionOffersTheClientAndUserPlaceholdersThenTheFlag
   for (const Case& c : cases) {
     ui_->said.clear();
     ui_->saidPlain.clear();
-    login(c.words, /*completion=*/true);
+    EXPECT_TRUE(login(c.words, /*completion=*/true).ok());
     EXPECT_EQ(ui_->Output(), c.printed);
   }
   EXPECT_THAT(log_.events, IsEmpty());
@@ -280,8 +280,8 @@ TEST_F(LoginCommandTest, APasscodeLogInNamesNoUser) {
                                          {"uaa-one", "cf", "bob", "--passcode", "c0de"},
                                          {"uaa-one", "--sso"}}) {
     cli::StepResult error = login(words);
-    ASSERT_TRUE(error) << base::Join(words, " ");
-    EXPECT_EQ(error->message, "Incorrect Usage");
+    ASSERT_FALSE(error.ok()) << base::Join(words, " ");
+    EXPECT_EQ(error.error().message, "Incorrect Usage");
   }
   EXPECT_THAT(log_.events, IsEmpty());
 }
@@ -303,7 +303,7 @@ TEST_F(LoginCommandTest, APasscodeIsAskedWithTheServersQuestionAfterTheSecret) {
     targets_->calls.clear();
     info_->passcodePrompt = c.offered;
     ui_->answers = {"", "c0de"};  // a public client's empty secret
-    EXPECT_FALSE(login({"uaa-one", "cf", "--sso", "--scope", "openid"})) << c.name;
+    EXPECT_TRUE(login({"uaa-one", "cf", "--sso", "--scope", "openid"}).ok()) << c.name;
     EXPECT_THAT(log_.events,
                 ElementsAre("FetchInstance uaa-one (after 0 prompts)",
                             "info client https://uaa.example.com skip=false ca= (after 0 prompts)",
@@ -324,7 +324,7 @@ TEST_F(LoginCommandTest, ThePasscodeFlagSparesTheQuestionAndImpliesSso) {
        {std::vector<std::string>{"uaa-one", "cf", "-s", "s3cret", "--passcode", "c0de"},
         {"uaa-one", "cf", "--sso", "--passcode=c0de", "-s", "s3cret"}}) {
     log_.events.clear();
-    EXPECT_FALSE(login(words)) << base::Join(words, " ");
+    EXPECT_TRUE(login(words).ok()) << base::Join(words, " ");
     EXPECT_THAT(ui_->prompts, IsEmpty());
     // A plain probe: no question needs the server's words.
     EXPECT_EQ(log_.events.at(2), "probe (after 0 prompts)");
@@ -372,8 +372,8 @@ TEST_F(LoginCommandTest, AFailedPasscodeLogInStoresNothing) {
 TEST_F(LoginCommandTest, NeverShowsThePasscode) {
   info_->passcodePrompt = kServersQuestion;
   ui_->answers = {"s3cret", "typed-c0de"};
-  EXPECT_FALSE(login({"uaa-one", "cf", "--sso"}));
-  EXPECT_FALSE(login({"uaa-one", "cf", "--passcode", "flag-c0de", "-s", "x"}));
+  EXPECT_TRUE(login({"uaa-one", "cf", "--sso"}).ok());
+  EXPECT_TRUE(login({"uaa-one", "cf", "--passcode", "flag-c0de", "-s", "x"}).ok());
   EXPECT_THAT(issuer_->grants,
               ElementsAre("passcode grant typed-c0de []", "passcode grant flag-c0de []"));
   EXPECT_THAT(ui_->Output(), ::testing::Not(::testing::HasSubstr("c0de")));

@@ -23,12 +23,12 @@ inline int RunLeafCommand(const cli::Command& command, const std::vector<std::st
   cli::App app;
   cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
   context.setCommand(&command);
-  if (cli::StepResult error = command.before(context)) {
-    global::UI->Say(error->message);
-    return error->status;
+  if (cli::StepResult before = command.before(context); !before.ok()) {
+    global::UI->Say(before.error().message);
+    return before.error().status;
   }
   try {
-    return command.action(context) ? 1 : 0;
+    return command.action(context).ok() ? 0 : 1;
   } catch (const base::QuietExit&) {
     return 1;
   }

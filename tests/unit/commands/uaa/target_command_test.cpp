@@ -28,7 +28,7 @@ class TargetCommandsTest : public ::testing::Test {
     cli::Context context(app_, parsed.flags, parsed.args, nullptr, false);
     context.setCommand(&command);
     if (command.before) {
-      if (cli::StepResult error = command.before(context)) return error;
+      if (cli::StepResult before = command.before(context); !before.ok()) return before;
     }
     return command.action(context);
   }
@@ -53,7 +53,7 @@ TEST_F(TargetCommandsTest, TargetSelectsTheRowThenShowsTheCurrentTarget) {
   };
   for (const Case& c : cases) {
     targets().calls.clear();
-    EXPECT_FALSE(run(TargetCommand(), c.words));
+    EXPECT_TRUE(run(TargetCommand(), c.words).ok());
     EXPECT_EQ(targets().calls, c.calls);
   }
 }
@@ -69,14 +69,14 @@ TEST_F(TargetCommandsTest, TargetRefusesAnIDThatIsNoWholeNumber) {
 
 TEST_F(TargetCommandsTest, TargetTakesAtMostOneArgument) {
   cli::StepResult error = run(TargetCommand(), {"1", "2"});
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message, "Incorrect Usage");
-  EXPECT_EQ(error->status, 1);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "Incorrect Usage");
+  EXPECT_EQ(error.error().status, 1);
   EXPECT_THAT(targets().calls, IsEmpty());
 }
 
 TEST_F(TargetCommandsTest, TargetsListsAndIgnoresArguments) {
-  EXPECT_FALSE(run(TargetsCommand(), {"any", "words"}));
+  EXPECT_TRUE(run(TargetsCommand(), {"any", "words"}).ok());
   EXPECT_THAT(targets().calls, ElementsAre("PrintAll"));
 }
 
