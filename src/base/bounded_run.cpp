@@ -18,14 +18,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The signals that stop the work rather than this process.
-sigset_t stopSignals() {
+sigset_t StopSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, signal);
   return set;
 }
 
-bool writeAll(int fd, std::string_view text) {
+bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
@@ -40,7 +40,7 @@ bool writeAll(int fd, std::string_view text) {
 constexpr char kEnd = '\n';
 
 // The forked copy: runs `work` and hands its text to `out`; never returns.
-[[noreturn]] void runCopy(int out, const sigset_t& mask, pid_t parent,
+[[noreturn]] void RunCopy(int out, const sigset_t& mask, pid_t parent,
                           const std::function<std::optional<std::string>()>& work) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -51,14 +51,14 @@ constexpr char kEnd = '\n';
   int status = 1;
   try {
     std::optional<std::string> text = work();
-    if (text && writeAll(out, *text) && writeAll(out, std::string_view(&kEnd, 1))) status = 0;
+    if (text && WriteAll(out, *text) && WriteAll(out, std::string_view(&kEnd, 1))) status = 0;
   } catch (...) {
   }
   ::_exit(status);
 }
 
 // Reads what is there of `fd` into `out`; false at its end or on an error.
-bool readSome(int fd, std::string& out) {
+bool ReadSome(int fd, std::string& out) {
   char buffer[16384];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -70,7 +70,7 @@ bool readSome(int fd, std::string& out) {
 }
 
 // Takes every pending signal of `signals` off this process.
-void drain(int signals) {
+void Drain(int signals) {
   signalfd_siginfo info;
   while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
   }
@@ -81,7 +81,7 @@ void drain(int signals) {
 std::optional<std::string> RunBounded(std::chrono::milliseconds limit,
                                       const std::function<std::optional<std::string>()>& work) {
   Clock::time_point deadline = Clock::now() + limit;
-  sigset_t stop = stopSignals();
+  sigset_t stop = StopSignals();
   sigset_t previous;
   ::pthread_sigmask(SIG_BLOCK, &stop, &previous);
   int signals = ::signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -92,7 +92,7 @@ std::optional<std::string> RunBounded(std::chrono::milliseconds limit,
     pid = ::fork();
     if (pid == 0) {
       ::close(pipe[0]);
-      runCopy(pipe[1], previous, parent, work);
+      RunCopy(pipe[1], previous, parent, work);
     }
   }
   if (pipe[1] >= 0) ::close(pipe[1]);
@@ -116,7 +116,7 @@ std::optional<std::string> RunBounded(std::chrono::milliseconds limit,
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
     if (watched[1].revents != 0) interrupted = true;
-    if (watched[0].revents != 0 && !readSome(pipe[0], output)) ended = true;
+    if (watched[0].revents != 0 && !ReadSome(pipe[0], output)) ended = true;
   }
   ::close(pipe[0]);
   if (ended) {
@@ -136,7 +136,7 @@ std::optional<std::string> RunBounded(std::chrono::milliseconds limit,
   }
   // A signal that stopped the work has done its job; one that came after
   // the work ended takes its usual effect below.
-  if (interrupted) drain(signals);
+  if (interrupted) Drain(signals);
   ::close(signals);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (!ended || interrupted || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty() ||

@@ -9,7 +9,7 @@ namespace zorvit::base {
 namespace {
 
 // Closes every descriptor from 3 up, except `keep`.
-void closeInherited(int keep) {
+void CloseInherited(int keep) {
   if (keep < 3) {
     ::close_range(3, UINT_MAX, 0);
     return;
@@ -33,7 +33,7 @@ int RunDetached(int keepFd, const std::function<void()>& work) {
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (null > 2) ::close(null);
   }
-  closeInherited(keepFd);
+  CloseInherited(keepFd);
   int status = 0;
   try {
     work();

@@ -16,17 +16,17 @@
 namespace zorvit::base {
 namespace {
 
-base::Error systemError(const char* what, const std::string& path) {
+base::Error SystemError(const char* what, const std::string& path) {
   return base::Error{base::Sprintf("%s %s: %s", what, path, std::strerror(errno))};
 }
 
-bool isDirectory(const std::string& path) {
+bool IsDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Writes all of `content` to `fd`; false (errno set) when a write fails.
-bool writeAll(int fd, const std::string& content) {
+bool WriteAll(int fd, const std::string& content) {
   std::size_t written = 0;
   while (written < content.size()) {
     ssize_t count = ::write(fd, content.data() + written, content.size() - written);
@@ -71,13 +71,13 @@ namespace {
 // `temp` once it is complete: a process killed while writing leaves nothing
 // behind. False, with errno, when the file system offers no such files or a
 // step fails (nothing is left then either).
-bool writeUnnamed(const std::string& directory, const std::string& temp,
+bool WriteUnnamed(const std::string& directory, const std::string& temp,
                   const std::string& content) {
   int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   char self[64];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  bool named = writeAll(fd, content) &&
+  bool named = WriteAll(fd, content) &&
                ::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
   int error = errno;
   if (::close(fd) != 0 && named) {
@@ -91,10 +91,10 @@ bool writeUnnamed(const std::string& directory, const std::string& temp,
 
 // Writes `content` to a new file named after `pattern` (mkstemp's "XXXXXX"
 // filled in); false, with errno, when that fails (the file is removed again).
-bool writeNamed(std::vector<char>& pattern, const std::string& content) {
+bool WriteNamed(std::vector<char>& pattern, const std::string& content) {
   int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
-  bool written = writeAll(fd, content);
+  bool written = WriteAll(fd, content);
   int error = errno;
   if (::close(fd) != 0 && written) {
     error = errno;
@@ -113,17 +113,17 @@ base::Status WriteWholeFile(const std::string& path, const std::string& content)
   std::string prefix = (target.parent_path() / ("." + target.filename().string() + ".")).string();
   static unsigned counter = 0;
   std::string temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-  if (!writeUnnamed(directory, temp, content)) {
+  if (!WriteUnnamed(directory, temp, content)) {
     // Without unnamed files (or /proc), an ordinary temporary file beside the target.
     std::string pattern = prefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkstemp makes the file owner-only (0600) whatever the umask.
-    if (!writeNamed(name, content)) return systemError("cannot write", path);
+    if (!WriteNamed(name, content)) return SystemError("cannot write", path);
     temp = name.data();
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
-    base::Error error = systemError("cannot write", path);
+    base::Error error = SystemError("cannot write", path);
     ::unlink(temp.c_str());
     return error;
   }
@@ -136,8 +136,8 @@ TemporaryFile::TemporaryFile(const std::string& content) {
       std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zorvit-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  if (!writeNamed(name, content)) {
-    status_ = systemError("cannot write a temporary file in", pattern);
+  if (!WriteNamed(name, content)) {
+    status_ = SystemError("cannot write a temporary file in", pattern);
     return;
   }
   path_ = name.data();
@@ -148,13 +148,13 @@ TemporaryFile::~TemporaryFile() {
 }
 
 base::Status MakeDirs(const std::string& path) {
-  if (path.empty() || isDirectory(path)) return base::Ok();
+  if (path.empty() || IsDirectory(path)) return base::Ok();
   std::string prefix;
   for (const auto& part : std::filesystem::path(path)) {
     prefix = prefix.empty() ? part.string() : (std::filesystem::path(prefix) / part).string();
     if (part == "/" || part.empty()) continue;
-    if (::mkdir(prefix.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(prefix))) {
-      return systemError("cannot create directory", prefix);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && !(errno == EEXIST && IsDirectory(prefix))) {
+      return SystemError("cannot create directory", prefix);
     }
   }
   return base::Ok();

@@ -10,7 +10,7 @@
 namespace zorvit::base {
 namespace {
 
-FileStamp stampFrom(const struct stat& status) {
+FileStamp StampFrom(const struct stat& status) {
   return {
       static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
       static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
@@ -21,13 +21,13 @@ FileStamp stampFrom(const struct stat& status) {
 std::optional<FileStamp> StampOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return stampFrom(status);
+  return StampFrom(status);
 }
 
 std::optional<FileStamp> StampOfDescriptor(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::nullopt;
-  return stampFrom(status);
+  return StampFrom(status);
 }
 
 std::optional<MappedFile> MappedFile::Open(const std::string& path) {
@@ -39,11 +39,11 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path) {
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     auto size = static_cast<std::size_t>(status.st_size);
     if (size == 0) {
-      mapped.emplace(MappedFile(nullptr, 0, stampFrom(status)));
+      mapped.emplace(MappedFile(nullptr, 0, StampFrom(status)));
     } else {
       // Populated at once: one call maps every page instead of one fault each.
       void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (data != MAP_FAILED) mapped.emplace(MappedFile(data, size, stampFrom(status)));
+      if (data != MAP_FAILED) mapped.emplace(MappedFile(data, size, StampFrom(status)));
     }
   }
   ::close(fd);

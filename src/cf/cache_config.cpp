@@ -17,13 +17,13 @@ struct Stored {
   std::optional<Timeouts> timeouts;
 };
 
-std::string configPath() {
+std::string ConfigPath() {
   const std::string& configDir = global::Env().ConfigDir;
   if (configDir.empty()) return "";
   return (std::filesystem::path(configDir) / "cache_config").string();
 }
 
-Stored decode(const std::string& text) {
+Stored Decode(const std::string& text) {
   json::Json value = json::Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return {false, std::nullopt};
   json::RecordDecoder decoder(value, "the cache configuration");
@@ -44,11 +44,11 @@ Stored decode(const std::string& text) {
 }  // namespace
 
 std::optional<Timeouts> ReadConfigFile() {
-  std::string path = configPath();
+  std::string path = ConfigPath();
   if (path.empty()) return std::nullopt;
   auto text = base::ReadWholeFile(path);
   if (!text) return std::nullopt;
-  Stored stored = decode(*text);
+  Stored stored = Decode(*text);
   if (!stored.decodes) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -58,7 +58,7 @@ std::optional<Timeouts> ReadConfigFile() {
 
 void SaveTimeouts(const Timeouts& timeouts) {
   Timeouts merged = ReadConfigFile().value_or(Timeouts{});
-  std::string path = configPath();
+  std::string path = ConfigPath();
   if (path.empty()) return;
   for (const auto& [name, seconds] : timeouts) merged[name] = seconds;
   json::Json config = {{"timeouts", merged}};
@@ -66,11 +66,11 @@ void SaveTimeouts(const Timeouts& timeouts) {
 }
 
 void ApplySavedTimeouts() {
-  std::string path = configPath();
+  std::string path = ConfigPath();
   if (path.empty()) return;
   auto text = base::ReadWholeFile(path);
   if (!text) return;
-  Stored stored = decode(*text);
+  Stored stored = Decode(*text);
   if (!stored.timeouts) return;
   for (const auto& [name, seconds] : *stored.timeouts) UpdateCacheTimeout(name, seconds);
 }

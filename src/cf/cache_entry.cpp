@@ -34,7 +34,7 @@ struct KeepNames {
 // One element of "Items": an object (or null, an empty item); `bad` when it is
 // something else or a field has the wrong type.
 template <class Keep, class List>
-bool readItem(json::Scanner& in, List& list, bool& bad) {
+bool ReadItem(json::Scanner& in, List& list, bool& bad) {
   json::ScannedText name, guid, url;
   if (in.Peek() == json::Scanner::Kind::kNull) {
     Keep::Add(list, name, guid, url);
@@ -59,7 +59,7 @@ bool readItem(json::Scanner& in, List& list, bool& bad) {
 
 // "Items": a list, null (no list) or something else (`bad`).
 template <class Keep, class List>
-bool readItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
+bool ReadItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
   items.reset();
   bad = false;
   switch (in.Peek()) {
@@ -67,7 +67,7 @@ bool readItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
       return in.ReadNull();
     case json::Scanner::Kind::kArray:
       Keep::Reserve(items.emplace(), in.Rest());
-      return in.ReadArray([&] { return readItem<Keep>(in, *items, bad); });
+      return in.ReadArray([&] { return ReadItem<Keep>(in, *items, bad); });
     default:
       bad = true;
       return in.Skip();
@@ -77,7 +77,7 @@ bool readItems(json::Scanner& in, std::optional<List>& items, bool& bad) {
 // Read in one pass without building a tree: a completion answers from a list
 // of thousands of names on every Tab press.
 template <class Keep, class List>
-std::optional<CacheContent<List>> decode(std::string_view text) {
+std::optional<CacheContent<List>> Decode(std::string_view text) {
   json::Scanner in(text);
   CacheContent<List> entry;
   if (in.Peek() == json::Scanner::Kind::kNull) {
@@ -88,7 +88,7 @@ std::optional<CacheContent<List>> decode(std::string_view text) {
   bool itemsBad = false;
   json::ScannedText expires;
   bool ok = in.ReadObject([&](const std::string& key) {
-    if (pickItems.Takes(key)) return readItems<Keep>(in, entry.Items, itemsBad);
+    if (pickItems.Takes(key)) return ReadItems<Keep>(in, entry.Items, itemsBad);
     if (pickExpires.Takes(key)) return json::ReadText(in, expires);
     return in.Skip();
   });
@@ -119,11 +119,11 @@ std::string EncodeCacheEntry(const ItemList& items, TimePoint expires) {
 }
 
 std::optional<CacheEntry> DecodeCacheEntry(std::string_view text) {
-  return decode<KeepItems, ItemList>(text);
+  return Decode<KeepItems, ItemList>(text);
 }
 
 std::optional<CacheNames> DecodeCacheNames(std::string_view text) {
-  return decode<KeepNames, std::vector<std::string>>(text);
+  return Decode<KeepNames, std::vector<std::string>>(text);
 }
 
 }  // namespace zorvit::cf

@@ -27,7 +27,7 @@ std::string ResourcePath(std::string_view collection, std::string_view guid) {
 namespace {
 
 // Whether a segment of the path part of `path` (before "?" or "#") is "..".
-bool climbs(std::string_view path) {
+bool Climbs(std::string_view path) {
   path = path.substr(0, path.find_first_of("?#"));
   for (std::size_t at = 0; at <= path.size();) {
     std::size_t end = path.find('/', at);
@@ -52,7 +52,7 @@ std::optional<std::string> PathOfLink(std::string_view link) {
   // Nothing that could leave the v3 API or be read as an option by cf.
   if (path.rfind("/v3/", 0) != 0) return std::nullopt;
   if (path.find_first_of(" \t\r\n") != std::string_view::npos) return std::nullopt;
-  if (climbs(path)) return std::nullopt;
+  if (Climbs(path)) return std::nullopt;
   return std::string(path);
 }
 

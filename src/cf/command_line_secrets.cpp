@@ -36,11 +36,11 @@ constexpr std::array<PositionalSecret, 5> kPositionalSecrets = {{
     {"set-env", "se", "", 2, 1},
 }};
 
-bool isSecretFlag(std::string_view name) {
+bool IsSecretFlag(std::string_view name) {
   return std::find(kSecretFlags.begin(), kSecretFlags.end(), name) != kSecretFlags.end();
 }
 
-const PositionalSecret* positionalSecretOf(std::string_view command) {
+const PositionalSecret* PositionalSecretOf(std::string_view command) {
   for (const PositionalSecret& known : kPositionalSecrets) {
     if (command == known.name || (!known.alias.empty() && command == known.alias)) return &known;
   }
@@ -51,7 +51,7 @@ const PositionalSecret* positionalSecretOf(std::string_view command) {
 
 void HideCommandLineSecrets(std::vector<std::string>& words, trace::HiddenValues& hidden) {
   if (words.size() < 2) return;
-  const PositionalSecret* positional = positionalSecretOf(words[1]);
+  const PositionalSecret* positional = PositionalSecretOf(words[1]);
   std::vector<std::size_t> arguments;
   bool flagsEnded = false;
   for (std::size_t i = 2; i < words.size(); ++i) {
@@ -69,10 +69,10 @@ void HideCommandLineSecrets(std::vector<std::string>& words, trace::HiddenValues
     std::string_view name = std::string_view(word).substr(
         dashes, equals == std::string::npos ? std::string::npos : equals - dashes);
     if (equals != std::string::npos) {
-      if (isSecretFlag(name)) trace::HideWordFrom(words[i], equals + 1, hidden);
-    } else if (isSecretFlag(name)) {
+      if (IsSecretFlag(name)) trace::HideWordFrom(words[i], equals + 1, hidden);
+    } else if (IsSecretFlag(name)) {
       if (i + 1 < words.size()) trace::HideWordFrom(words[++i], 0, hidden);
-    } else if (dashes == 1 && isSecretFlag(name.substr(0, 1))) {
+    } else if (dashes == 1 && IsSecretFlag(name.substr(0, 1))) {
       trace::HideWordFrom(words[i], 2, hidden);  // "-pSECRET": the value joined to its flag
     } else if (positional != nullptr && !positional->valueFlag.empty() &&
                name == positional->valueFlag) {

@@ -21,7 +21,7 @@ using json::Json;
 
 // Whether a number somewhere in `value` was beyond the range of a double: it
 // reads as an infinity, which nothing that reads credentials can use.
-bool holdsInfinity(const Json& value) {
+bool HoldsInfinity(const Json& value) {
   std::vector<const Json*> pending{&value};  // no recursion: values nest deep
   while (!pending.empty()) {
     const Json* next = pending.back();
@@ -37,7 +37,7 @@ bool holdsInfinity(const Json& value) {
 // The object at `key` of `decoder`'s value, read by a decoder of its own
 // whose faults become the outer one's; `read` fills from it.
 template <class Read>
-void nested(json::RecordDecoder& decoder, std::string_view key, Read read) {
+void Nested(json::RecordDecoder& decoder, std::string_view key, Read read) {
   const Json* value = decoder.Find(key);
   if (value == nullptr) return;
   json::RecordDecoder inner(*value, base::Sprintf("%q", std::string(key)));
@@ -46,7 +46,7 @@ void nested(json::RecordDecoder& decoder, std::string_view key, Read read) {
 }
 
 // "errors": the first error's title and detail, and every detail.
-void decodeErrors(json::RecordDecoder& top, CurlResource& resource) {
+void DecodeErrors(json::RecordDecoder& top, CurlResource& resource) {
   const Json* errors = top.Find("errors");
   if (errors == nullptr) return;
   if (!errors->is_array()) {
@@ -69,22 +69,22 @@ void decodeErrors(json::RecordDecoder& top, CurlResource& resource) {
 }
 
 // Fills `resource` from `value` as far as it decodes; the first fault, if any.
-base::Status decodeInto(const Json& value, CurlResource& resource) {
+base::Status DecodeInto(const Json& value, CurlResource& resource) {
   json::RecordDecoder top(value, "a resource");
-  decodeErrors(top, resource);
+  DecodeErrors(top, resource);
   top.Text("guid", resource.GUID);
   top.Text("name", resource.Name);
   top.Text("state", resource.State);
-  nested(top, "links", [&](json::RecordDecoder& links) {
-    nested(links, "self", [&](json::RecordDecoder& self) {
+  Nested(top, "links", [&](json::RecordDecoder& links) {
+    Nested(links, "self", [&](json::RecordDecoder& self) {
       std::string href;
       self.Text("href", href);
       resource.URL = PathOfLink(href).value_or("");
     });
   });
-  nested(top, "relationships", [&](json::RecordDecoder& relationships) {
-    nested(relationships, "service_plan", [&](json::RecordDecoder& plan) {
-      nested(plan, "data",
+  Nested(top, "relationships", [&](json::RecordDecoder& relationships) {
+    Nested(relationships, "service_plan", [&](json::RecordDecoder& plan) {
+      Nested(plan, "data",
              [&](json::RecordDecoder& data) { data.Text("guid", resource.ServicePlanGUID); });
     });
   });
@@ -93,7 +93,7 @@ base::Status decodeInto(const Json& value, CurlResource& resource) {
       top.Fail("credentials", "object", *credentials);
     } else {
       resource.Credentials = *credentials;
-      if (holdsInfinity(*credentials)) {
+      if (HoldsInfinity(*credentials)) {
         top.Fail(
             base::Error{"cannot decode \"credentials\": a number is beyond the range of a double"});
       }
@@ -102,30 +102,30 @@ base::Status decodeInto(const Json& value, CurlResource& resource) {
   return top.Error();
 }
 
-base::Result<CurlResource> decodeResource(const Json& value) {
+base::Result<CurlResource> DecodeResource(const Json& value) {
   CurlResource resource;
-  if (base::Status decoded = decodeInto(value, resource); !decoded.ok()) {
+  if (base::Status decoded = DecodeInto(value, resource); !decoded.ok()) {
     return base::Error{decoded.error()};
   }
   return resource;
 }
 
 // An error answer names errors and is no resource (a failed job is one).
-bool isErrorAnswer(const CurlResource& resource) {
+bool IsErrorAnswer(const CurlResource& resource) {
   return !resource.ErrorCode.empty() && resource.GUID.empty();
 }
 
-base::Result<CurlResponse> decodeResponse(const Json& value) {
+base::Result<CurlResponse> DecodeResponse(const Json& value) {
   CurlResponse response;
   json::RecordDecoder top(value, "a list");
   CurlResource errors;
-  decodeErrors(top, errors);
+  DecodeErrors(top, errors);
   response.ErrorCode = errors.ErrorCode;
   response.ErrorDescription = errors.ErrorDescription;
   std::string next;
-  nested(top, "pagination", [&](json::RecordDecoder& pagination) {
+  Nested(top, "pagination", [&](json::RecordDecoder& pagination) {
     pagination.Integer("total_results", response.TotalResults);
-    nested(pagination, "next", [&](json::RecordDecoder& link) { link.Text("href", next); });
+    Nested(pagination, "next", [&](json::RecordDecoder& link) { link.Text("href", next); });
   });
   if (!next.empty()) {
     // A next page that is no v3 path cannot be followed: the list is not whole.
@@ -139,7 +139,7 @@ base::Result<CurlResponse> decodeResponse(const Json& value) {
     } else {
       response.Resources.emplace();
       for (const Json& element : *resources) {
-        auto resource = decodeResource(element);
+        auto resource = DecodeResource(element);
         if (!resource) {
           top.Fail(base::Error{resource.error()});
           break;
@@ -153,26 +153,26 @@ base::Result<CurlResponse> decodeResponse(const Json& value) {
 }
 
 // A prepared `cf curl` run; CF_TRACE off so that only the body reaches standard output.
-std::shared_ptr<shell::Shell> cfCurl(std::vector<std::string> args) {
+std::shared_ptr<shell::Shell> CfCurl(std::vector<std::string> args) {
   return global::Sh->SetEnv("CF_TRACE", "false")->Command("cf", args);
 }
 
 // The first JSON value `cf curl PATH` prints; nothing when the run fails or prints no JSON.
-std::optional<Json> readJSON(const std::string& path) {
+std::optional<Json> ReadJSON(const std::string& path) {
   trace::ChildNote note(CurlRequestNote("GET", path));
   Json value;
-  if (!cfCurl({"curl", path})->Unmarshal(value).ok()) return std::nullopt;
+  if (!CfCurl({"curl", path})->Unmarshal(value).ok()) return std::nullopt;
   return value;
 }
 
-base::Error httpStatusError(int status) {
+base::Error HttpStatusError(int status) {
   return base::Error{base::Sprintf("The Cloud Controller answered HTTP %d", status)};
 }
 
 // The answer of a write run with `cf curl -i`, decoded: the resource (as far
 // as it decodes) and the first fault of the run, the answer or the Cloud
 // Controller. A 202 names its job in Location; 202 and 204 carry no body.
-std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string>& output) {
+std::pair<CurlResource, base::Status> WriteAnswer(const base::Result<std::string>& output) {
   if (!output) return {CurlResource{}, base::Error{output.error()}};
   std::optional<CurlAnswer> answer = ParseCurlAnswer(*output);
   if (!answer)
@@ -185,23 +185,23 @@ std::pair<CurlResource, base::Status> writeAnswer(const base::Result<std::string
   }
   if (base::TrimSpace(answer->Body).empty()) {
     if (answer->Status >= 200 && answer->Status < 300) return {std::move(resource), base::Ok()};
-    return {std::move(resource), httpStatusError(answer->Status)};
+    return {std::move(resource), HttpStatusError(answer->Status)};
   }
   base::Result<Json> value = json::ParseOrError(answer->Body);
   if (!value) {
     // A refusal that is not JSON (a router's plain-text 404) says most by its status.
-    if (answer->Status >= 300) return {CurlResource{}, httpStatusError(answer->Status)};
+    if (answer->Status >= 300) return {CurlResource{}, HttpStatusError(answer->Status)};
     return {CurlResource{}, base::Error{value.error()}};
   }
   // What decoded before a fault is kept: the caller may still use it.
-  if (base::Status decoded = decodeInto(*value, resource); !decoded.ok()) {
+  if (base::Status decoded = DecodeInto(*value, resource); !decoded.ok()) {
     return {std::move(resource), decoded};
   }
   if (!resource.ErrorCode.empty()) {
     base::Status error = base::Error{resource.ErrorDescription};
     return {std::move(resource), std::move(error)};
   }
-  if (answer->Status >= 300) return {std::move(resource), httpStatusError(answer->Status)};
+  if (answer->Status >= 300) return {std::move(resource), HttpStatusError(answer->Status)};
   return {std::move(resource), base::Ok()};
 }
 
@@ -209,7 +209,7 @@ class CurlImpl : public CurlInterface {
  public:
   base::Result<CurlResource> Delete(const std::string& path) override {
     trace::ChildNote note(CurlRequestNote("DELETE", path));
-    auto [resource, error] = writeAnswer(cfCurl({"curl", "-i", path, "-X", "DELETE"})->Output());
+    auto [resource, error] = WriteAnswer(CfCurl({"curl", "-i", path, "-X", "DELETE"})->Output());
     if (!error.ok()) return base::Error{error.error()};
     return std::move(resource);
   }
@@ -234,10 +234,10 @@ class CurlImpl : public CurlInterface {
   }
 
   std::optional<CurlResource> GetResource(const std::string& path) override {
-    auto value = readJSON(path);
+    auto value = ReadJSON(path);
     if (!value) return std::nullopt;
-    auto resource = decodeResource(*value);
-    if (!resource || isErrorAnswer(*resource)) return std::nullopt;
+    auto resource = DecodeResource(*value);
+    if (!resource || IsErrorAnswer(*resource)) return std::nullopt;
     return std::move(*resource);
   }
 
@@ -247,9 +247,9 @@ class CurlImpl : public CurlInterface {
     for (std::string page = path; !page.empty();) {
       // A page that comes round again would never end the list.
       if (!seen.insert(page).second) return std::nullopt;
-      auto value = readJSON(page);
+      auto value = ReadJSON(page);
       if (!value) return std::nullopt;
-      auto response = decodeResponse(*value);
+      auto response = DecodeResponse(*value);
       if (!response || !response->ErrorCode.empty()) return std::nullopt;
       if (response->Resources) {
         if (!all) {
@@ -278,17 +278,17 @@ class CurlImpl : public CurlInterface {
     base::TemporaryFile bodyFile(body);
     if (!bodyFile.status().ok()) return {CurlResource{}, bodyFile.status()};
     trace::ChildNote note(CurlRequestNote("POST", path, &body));
-    return writeAnswer(
-        cfCurl({"curl", "-i", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output());
+    return WriteAnswer(
+        CfCurl({"curl", "-i", path, "-X", "POST", "-d", "@" + bodyFile.path()})->Output());
   }
 };
 
-std::unique_ptr<CurlInterface> newCurl() {
+std::unique_ptr<CurlInterface> NewCurl() {
   return std::make_unique<CurlImpl>();
 }
 
 }  // namespace
 
-base::ProcessValue<CurlInterface> Curl{&newCurl};
+base::ProcessValue<CurlInterface> Curl{&NewCurl};
 
 }  // namespace zorvit::cf

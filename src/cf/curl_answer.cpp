@@ -6,7 +6,7 @@ namespace zorvit::cf {
 namespace {
 
 // The line at `at` without its line end, and where the next one starts.
-std::string_view lineAt(std::string_view text, std::size_t& at) {
+std::string_view LineAt(std::string_view text, std::size_t& at) {
   std::size_t end = text.find('\n', at);
   std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
   std::string_view line = text.substr(at, (end == std::string_view::npos ? text.size() : end) - at);
@@ -16,7 +16,7 @@ std::string_view lineAt(std::string_view text, std::size_t& at) {
 }
 
 // The status of "HTTP/1.1 202 Accepted"; nothing for any other line.
-std::optional<int> statusOf(std::string_view line) {
+std::optional<int> StatusOf(std::string_view line) {
   if (line.rfind("HTTP/", 0) != 0) return std::nullopt;
   std::size_t space = line.find(' ');
   if (space == std::string_view::npos || line.size() < space + 4) return std::nullopt;
@@ -34,12 +34,12 @@ std::optional<int> statusOf(std::string_view line) {
 std::optional<CurlAnswer> ParseCurlAnswer(std::string_view output) {
   std::size_t at = 0;
   while (true) {
-    std::optional<int> status = statusOf(lineAt(output, at));
+    std::optional<int> status = StatusOf(LineAt(output, at));
     if (!status) return std::nullopt;
     CurlAnswer answer{*status, "", ""};
     bool ended = false;
     while (at < output.size()) {
-      std::string_view line = lineAt(output, at);
+      std::string_view line = LineAt(output, at);
       if (line.empty()) {
         ended = true;
         break;

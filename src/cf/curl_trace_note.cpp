@@ -9,7 +9,7 @@ namespace zorvit::cf {
 namespace {
 
 // cf's own reading of -d: quotes around the value and around a file name go.
-std::string_view trimQuotes(std::string_view text) {
+std::string_view TrimQuotes(std::string_view text) {
   while (!text.empty() && (text.front() == '"' || text.front() == '\'')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == '"' || text.back() == '\'')) text.remove_suffix(1);
   return text;
@@ -17,7 +17,7 @@ std::string_view trimQuotes(std::string_view text) {
 
 // The value of short flag `letter` at words[i] ("-X POST" or "-XPOST"),
 // moving `i` past it; nothing when words[i] is not that flag.
-std::optional<std::string> flagValue(const std::vector<std::string>& words, std::size_t& i,
+std::optional<std::string> FlagValue(const std::vector<std::string>& words, std::size_t& i,
                                      char letter) {
   const std::string& word = words[i];
   if (word.size() < 2 || word[0] != '-' || word[1] != letter) return std::nullopt;
@@ -52,21 +52,21 @@ std::optional<trace::Note> PassThroughCurlNote(const std::vector<std::string>& a
     }
     if (word == "--") {
       flagsEnded = true;
-    } else if (auto value = flagValue(args, i, 'X')) {
+    } else if (auto value = FlagValue(args, i, 'X')) {
       method = *value;
-    } else if (auto value = flagValue(args, i, 'd')) {
+    } else if (auto value = FlagValue(args, i, 'd')) {
       data = *value;
     } else if (word == "--output") {
       ++i;  // its file
     } else {
-      flagValue(args, i, 'H');  // moves past a header given apart
+      FlagValue(args, i, 'H');  // moves past a header given apart
     }
   }
   if (method.empty()) method = data && !data->empty() ? "POST" : "GET";
   trace::Note note{.line = "request: " + method + " " + path};
-  std::string_view given = data ? trimQuotes(*data) : std::string_view();
+  std::string_view given = data ? TrimQuotes(*data) : std::string_view();
   if (given.starts_with('@')) {
-    std::string file(trimQuotes(given.substr(1)));
+    std::string file(TrimQuotes(given.substr(1)));
     base::Result<std::string> content = base::ReadFile(file);
     if (content) {
       note.bodyLabel = "request body";

@@ -19,26 +19,26 @@ constexpr milliseconds kFirstDelay{1000};
 constexpr milliseconds kLongestDelay{5000};
 constexpr int kUnreadablePolls = 3;
 
-bool isKnownState(const std::string& state) {
+bool IsKnownState(const std::string& state) {
   return state == "PROCESSING" || state == "POLLING" || state == "COMPLETE" || state == "FAILED";
 }
 
-bool interrupted() {
+bool Interrupted() {
   return shell::DeferredInterrupts::Received() != 0;
 }
 
 // Sleeps `delay`, in short steps so that an interruption ends it soon when
 // `stopOnInterrupt`; true when it was so ended.
-bool sleepFor(milliseconds delay, bool stopOnInterrupt) {
+bool SleepFor(milliseconds delay, bool stopOnInterrupt) {
   const Clock::time_point until = Clock::now() + delay;
   while (Clock::now() < until) {
-    if (stopOnInterrupt && interrupted()) return true;
+    if (stopOnInterrupt && Interrupted()) return true;
     auto step = std::min<Clock::duration>(until - Clock::now(), milliseconds(100));
     auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
     timespec pause{static_cast<time_t>(nanos / 1000000000), static_cast<long>(nanos % 1000000000)};
     ::nanosleep(&pause, nullptr);
   }
-  return stopOnInterrupt && interrupted();
+  return stopOnInterrupt && Interrupted();
 }
 
 class jobs : public JobsInterface {
@@ -50,13 +50,13 @@ class jobs : public JobsInterface {
     while (true) {
       milliseconds left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
       if (left <= milliseconds::zero()) return {JobEnd::kGaveUp, ""};
-      if (sleepFor(std::min(delay, left), how.stopOnInterrupt)) return {JobEnd::kInterrupted, ""};
+      if (SleepFor(std::min(delay, left), how.stopOnInterrupt)) return {JobEnd::kInterrupted, ""};
       delay = std::min(delay * 3 / 2, kLongestDelay);
       std::optional<CurlResource> job = Curl->GetResource(path);
       // A Ctrl-C stops the `cf` of the moment too: its failed poll means nothing.
-      if (how.stopOnInterrupt && interrupted()) return {JobEnd::kInterrupted, ""};
+      if (how.stopOnInterrupt && Interrupted()) return {JobEnd::kInterrupted, ""};
       // An answer that is no job in a known state tells nothing either.
-      if (job && (job->GUID.empty() || !isKnownState(job->State))) job.reset();
+      if (job && (job->GUID.empty() || !IsKnownState(job->State))) job.reset();
       if (!job) {
         if (++unreadable == kUnreadablePolls) {
           return {JobEnd::kUnreadable, base::Sprintf("The job %s could not be read", path)};
@@ -65,13 +65,13 @@ class jobs : public JobsInterface {
       }
       unreadable = 0;
       if (job->State == "COMPLETE") return {JobEnd::kComplete, ""};
-      if (job->State == "FAILED") return {JobEnd::kFailed, failureOf(*job)};
+      if (job->State == "FAILED") return {JobEnd::kFailed, FailureOf(*job)};
       if (how.onPoll) how.onPoll();
     }
   }
 
  private:
-  static std::string failureOf(const CurlResource& job) {
+  static std::string FailureOf(const CurlResource& job) {
     std::vector<std::string> details;
     for (const std::string& detail : job.ErrorDetails) {
       if (!detail.empty()) details.push_back(detail);
@@ -81,12 +81,12 @@ class jobs : public JobsInterface {
   }
 };
 
-std::unique_ptr<JobsInterface> newJobs() {
+std::unique_ptr<JobsInterface> NewJobs() {
   return std::make_unique<jobs>();
 }
 
 }  // namespace
 
-base::ProcessValue<JobsInterface> Jobs{&newJobs};
+base::ProcessValue<JobsInterface> Jobs{&NewJobs};
 
 }  // namespace zorvit::cf

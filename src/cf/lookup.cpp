@@ -19,18 +19,18 @@ namespace {
 // routers take.
 constexpr std::size_t kPlansPerCall = 50;
 
-std::string orgsPath() {
+std::string OrgsPath() {
   return ListPath("organizations");
 }
 
 // The spaces of the org with this GUID.
-std::string spacesPath(const std::string& orgGUID) {
+std::string SpacesPath(const std::string& orgGUID) {
   return ListPath("spaces", {{"organization_guids", orgGUID}});
 }
 
 // The managed service instances of the current space, narrowed by `filters`
 // (unmanaged ones were never offered).
-std::string spaceInstancesPath(std::vector<Filter> filters = {}) {
+std::string SpaceInstancesPath(std::vector<Filter> filters = {}) {
   filters.insert(filters.begin(),
                  {{"space_guids", CurrentUserInfo().SpaceGUID}, {"type", "managed"}});
   return ListPath("service_instances", filters);
@@ -38,13 +38,13 @@ std::string spaceInstancesPath(std::vector<Filter> filters = {}) {
 
 // The filter that asks for `name` alone, when a filter can say it; the
 // answer is still matched exactly, so without one the whole list is read.
-std::vector<Filter> namesFilter(const std::string& name) {
+std::vector<Filter> NamesFilter(const std::string& name) {
   if (HasComma(name)) return {};
   return {{"names", name}};
 }
 
 // Whether `guid` may name a file: letters, digits and "-" only.
-bool isPlainGUID(const std::string& guid) {
+bool IsPlainGUID(const std::string& guid) {
   if (guid.empty()) return false;
   for (char c : guid) {
     bool plain =
@@ -55,7 +55,7 @@ bool isPlainGUID(const std::string& guid) {
 }
 
 // The first item with this GUID, or nothing.
-std::optional<Item> findByGUID(const std::optional<ItemList>& items, const std::string& guid) {
+std::optional<Item> FindByGUID(const std::optional<ItemList>& items, const std::string& guid) {
   if (!items) return std::nullopt;
   for (const Item& item : *items) {
     if (item.GUID == guid) return item;
@@ -64,7 +64,7 @@ std::optional<Item> findByGUID(const std::optional<ItemList>& items, const std::
 }
 
 // The first item named `name`, or nothing.
-std::optional<Item> findByName(const std::optional<ItemList>& items, const std::string& name) {
+std::optional<Item> FindByName(const std::optional<ItemList>& items, const std::string& name) {
   if (!items) return std::nullopt;
   for (const Item& item : *items) {
     if (item.Name == name) return item;
@@ -79,7 +79,7 @@ struct CacheFile {
 
 // The cache file of `t` (for `org`). Cache files are only ever replaced by
 // renaming, so they can be mapped rather than copied.
-std::optional<CacheFile> openCacheFile(const CacheType& t, const std::string& org) {
+std::optional<CacheFile> OpenCacheFile(const CacheType& t, const std::string& org) {
   std::string dir = Cache->InitForOrg(t, org);
   if (dir.empty()) return std::nullopt;
   auto content = base::MappedFile::Open((std::filesystem::path(dir) / t.Name).string());
@@ -87,13 +87,13 @@ std::optional<CacheFile> openCacheFile(const CacheType& t, const std::string& or
   return CacheFile{std::move(dir), std::move(*content)};
 }
 
-bool isFresh(TimePoint expires) {
+bool IsFresh(TimePoint expires) {
   return std::chrono::system_clock::now() < expires;
 }
 
 // Whether the stale list in `file` is answered, a background refresh by
 // `refill` then making a new one; false when the lookup must wait for it.
-bool answerStale(const CacheType& t, const std::string& org, const CacheFile& file,
+bool AnswerStale(const CacheType& t, const std::string& org, const CacheFile& file,
                  TimePoint expires, const Refill& refill) {
   if (!BackgroundRefresh->MayAnswerStale(t, expires)) return false;
   BackgroundRefresh->Start({t, org, file.dir, file.content.Stamp()}, refill);
@@ -101,15 +101,15 @@ bool answerStale(const CacheType& t, const std::string& org, const CacheFile& fi
 }
 
 // What a lookup found when a call of it failed.
-base::Error callFailed() {
+base::Error CallFailed() {
   return base::Error{"a call to the Cloud Controller failed"};
 }
 
 // The refill of a list that one call reads whole.
-Refill listAt(const std::string& path) {
+Refill ListAt(const std::string& path) {
   return {[path]() -> Refilled {
     auto items = Curl->GetItems(path);
-    if (!items) return callFailed();
+    if (!items) return CallFailed();
     return std::optional(std::move(*items));
   }};
 }
@@ -124,11 +124,11 @@ class LookupImpl : public LookupInterface {
   std::optional<ItemList> InCache(const CacheType& t) override { return InCacheForOrg(t, ""); }
 
   std::optional<ItemList> InCacheForOrg(const CacheType& t, const std::string& org) override {
-    return cachedList(t, org, nullptr);
+    return CachedList(t, org, nullptr);
   }
 
   std::optional<Item> InstanceForInstanceName(const std::string& name) override {
-    auto items = Curl->GetItems(spaceInstancesPath(namesFilter(name)));
+    auto items = Curl->GetItems(SpaceInstancesPath(NamesFilter(name)));
     if (!items) return std::nullopt;
     std::optional<Item> found;
     for (Item& item : *items) {
@@ -147,13 +147,13 @@ class LookupImpl : public LookupInterface {
     CacheType kind = CacheTypeForService(kServiceInstancesCache, label);
     // An empty list is never cached, so a refresh that finds none drops the stale one.
     Refill refill{[this, label]() -> Refilled {
-      auto instances = instancesOf(label);
+      auto instances = InstancesOf(label);
       if (!instances) return base::Error{instances.error()};
       if (instances->empty()) return std::optional<ItemList>();
       return std::optional(std::move(*instances));
     }};
-    if (auto cached = cachedList(kind, "", &refill)) return std::move(*cached);
-    auto instances = instancesOf(label);
+    if (auto cached = CachedList(kind, "", &refill)) return std::move(*cached);
+    auto instances = InstancesOf(label);
     if (!instances) return {};
     if (!instances->empty()) Cache->Write(kind, *instances);
     return std::move(*instances);
@@ -167,10 +167,10 @@ class LookupImpl : public LookupInterface {
                         const std::string& org) override {
     // A fresh cached list is read for its names alone: a completion from
     // thousands of names then makes no GUID or URL text.
-    if (auto file = openCacheFile(t, org)) {
+    if (auto file = OpenCacheFile(t, org)) {
       auto entry = DecodeCacheNames(file->content.Text());
       if (entry && entry->Items &&
-          (isFresh(entry->Expires) || answerStale(t, org, *file, entry->Expires, listAt(path)))) {
+          (IsFresh(entry->Expires) || AnswerStale(t, org, *file, entry->Expires, ListAt(path)))) {
         return std::move(*entry->Items);
       }
     }
@@ -183,8 +183,8 @@ class LookupImpl : public LookupInterface {
 
   std::optional<ItemList> ItemsForOrg(const std::string& path, const CacheType& t,
                                       const std::string& org) override {
-    Refill refill = listAt(path);
-    if (auto cached = cachedList(t, org, &refill)) return cached;
+    Refill refill = ListAt(path);
+    if (auto cached = CachedList(t, org, &refill)) return cached;
     auto items = Curl->GetItems(path);
     if (items) Cache->WriteForOrg(t, *items, org);
     return items;
@@ -192,7 +192,7 @@ class LookupImpl : public LookupInterface {
 
   std::optional<Item> MarketplaceServicePlanItem(const std::string& label,
                                                  const std::string& plan) override {
-    return findByName(MarketplaceServicePlansItems(label), plan);
+    return FindByName(MarketplaceServicePlansItems(label), plan);
   }
 
   Names MarketplaceServicePlans(const std::string& label) override {
@@ -200,13 +200,13 @@ class LookupImpl : public LookupInterface {
   }
 
   std::optional<ItemList> MarketplaceServicePlansItems(const std::string& label) override {
-    Refilled plans = plansItems(label);
+    Refilled plans = PlansItems(label);
     if (!plans) return std::nullopt;
     return std::move(*plans);
   }
 
   Names MarketplaceServices() override {
-    return ItemNames(servicesPath(), Caches()[kServicesCache]);
+    return ItemNames(ServicesPath(), Caches()[kServicesCache]);
   }
 
   Names NameFromItems(const std::optional<ItemList>& items) override {
@@ -217,7 +217,7 @@ class LookupImpl : public LookupInterface {
     return names;
   }
 
-  Names Orgs() override { return ItemNames(orgsPath(), Caches()[kOrgsCache]); }
+  Names Orgs() override { return ItemNames(OrgsPath(), Caches()[kOrgsCache]); }
 
   Names ZorvitAnalyticsCatalogInstances() override {
     return InstancesForService("zorvit-analytics-catalog");
@@ -226,23 +226,23 @@ class LookupImpl : public LookupInterface {
   Names ZorvitTimeseriesInstances() override { return InstancesForService("zorvit-timeseries"); }
 
   std::optional<Item> ZorvitUaaInstanceItem(const std::string& name) override {
-    return findByName(InstancesItemsForService("zorvit-uaa"), name);
+    return FindByName(InstancesItemsForService("zorvit-uaa"), name);
   }
 
   Names ZorvitUaaInstances() override { return InstancesForService("zorvit-uaa"); }
 
   Names ServiceInstances() override {
-    return ItemNames(spaceInstancesPath(), Caches()[kServiceInstancesCache]);
+    return ItemNames(SpaceInstancesPath(), Caches()[kServiceInstancesCache]);
   }
 
   Names Spaces(const ParamMap& params) override {
     auto org = params.find("-o");
     if (org != params.end() && !org->second.empty()) {
-      auto found = findByName(Items(orgsPath(), Caches()[kOrgsCache]), org->second);
+      auto found = FindByName(Items(OrgsPath(), Caches()[kOrgsCache]), org->second);
       if (!found) return {};
-      return ItemNamesForOrg(spacesPath(found->GUID), Caches()[kSpacesCache], found->Name);
+      return ItemNamesForOrg(SpacesPath(found->GUID), Caches()[kSpacesCache], found->Name);
     }
-    return ItemNames(spacesPath(CurrentUserInfo().OrgGUID), Caches()[kSpacesCache]);
+    return ItemNames(SpacesPath(CurrentUserInfo().OrgGUID), Caches()[kSpacesCache]);
   }
 
   Names Stacks() override { return ItemNames(ListPath("stacks"), Caches()[kStacksCache]); }
@@ -251,15 +251,15 @@ class LookupImpl : public LookupInterface {
     // A list of the space that holds it answers at no cost.
     for (const CacheType& kind : {CacheTypeForService(kServiceInstancesCache, "zorvit-uaa"),
                                   Caches()[kServiceInstancesCache]}) {
-      if (auto found = findByGUID(freshList(kind), guid)) return found;
+      if (auto found = FindByGUID(FreshList(kind), guid)) return found;
     }
-    if (!isPlainGUID(guid)) return instanceAt(guid);
+    if (!IsPlainGUID(guid)) return InstanceAt(guid);
     CacheType kind{"instance-" + guid, Caches()[kServiceInstancesCache].Timeout,
                    Caches()[kServiceInstancesCache].Type};
-    if (auto cached = cachedList(kind, "", nullptr); cached && cached->size() == 1) {
+    if (auto cached = CachedList(kind, "", nullptr); cached && cached->size() == 1) {
       return cached->front();
     }
-    auto instance = instanceAt(guid);
+    auto instance = InstanceAt(guid);
     if (instance) Cache->Write(kind, {*instance});
     return instance;
   }
@@ -267,25 +267,25 @@ class LookupImpl : public LookupInterface {
  private:
   // The fresh list of the kind; a stale one is left for the lookups that
   // own it (a completion answers it and refreshes it in the background).
-  static std::optional<ItemList> freshList(const CacheType& t) {
-    auto file = openCacheFile(t, "");
+  static std::optional<ItemList> FreshList(const CacheType& t) {
+    auto file = OpenCacheFile(t, "");
     if (!file) return std::nullopt;
     auto entry = DecodeCacheEntry(file->content.Text());
-    if (!entry || !isFresh(entry->Expires)) return std::nullopt;
+    if (!entry || !IsFresh(entry->Expires)) return std::nullopt;
     return std::move(entry->Items);
   }
 
   // The fresh list of the kind, or in a completion run a stale one that
   // `refill` (when given) then refreshes in the background. A stale list not
   // answered, or an undecodable one, is removed.
-  std::optional<ItemList> cachedList(const CacheType& t, const std::string& org,
+  std::optional<ItemList> CachedList(const CacheType& t, const std::string& org,
                                      const Refill* refill) {
-    auto file = openCacheFile(t, org);
+    auto file = OpenCacheFile(t, org);
     if (!file) return std::nullopt;
     auto entry = DecodeCacheEntry(file->content.Text());
-    if (entry && isFresh(entry->Expires)) return std::move(entry->Items);
+    if (entry && IsFresh(entry->Expires)) return std::move(entry->Items);
     if (entry && entry->Items && refill != nullptr &&
-        answerStale(t, org, *file, entry->Expires, *refill)) {
+        AnswerStale(t, org, *file, entry->Expires, *refill)) {
       return std::move(entry->Items);
     }
     Cache->InvalidateForOrg(t, org);
@@ -294,7 +294,7 @@ class LookupImpl : public LookupInterface {
 
   // The service instance with this GUID, from the Cloud Controller; an
   // answer about another one is none.
-  static std::optional<Item> instanceAt(const std::string& guid) {
+  static std::optional<Item> InstanceAt(const std::string& guid) {
     auto instance = Curl->GetItem(ResourcePath("service_instances", guid));
     if (!instance || instance->GUID != guid) return std::nullopt;
     return instance;
@@ -302,38 +302,38 @@ class LookupImpl : public LookupInterface {
 
   // The plans of the service labelled `label`: the cached list, else
   // plansOf's answer, cached when there is such a service.
-  Refilled plansItems(const std::string& label) {
+  Refilled PlansItems(const std::string& label) {
     CacheType kind = CacheTypeForService(kPlansCache, label);
-    Refill refill{[this, label] { return plansOf(label); }};
-    if (auto cached = cachedList(kind, "", &refill)) return std::optional(std::move(*cached));
-    Refilled plans = plansOf(label);
+    Refill refill{[this, label] { return PlansOf(label); }};
+    if (auto cached = CachedList(kind, "", &refill)) return std::optional(std::move(*cached));
+    Refilled plans = PlansOf(label);
     if (plans && *plans) Cache->Write(kind, **plans);
     return plans;
   }
 
   // The plans of the service labelled `label`, from the Cloud Controller;
   // no list when there is no such service.
-  Refilled plansOf(const std::string& label) {
-    Refill refill = listAt(servicesPath());
-    auto services = cachedList(Caches()[kServicesCache], "", &refill);
+  Refilled PlansOf(const std::string& label) {
+    Refill refill = ListAt(ServicesPath());
+    auto services = CachedList(Caches()[kServicesCache], "", &refill);
     if (!services) {
       // Only the one service is asked for; such a partial list is never cached.
-      std::vector<Filter> filters = namesFilter(label);
+      std::vector<Filter> filters = NamesFilter(label);
       filters.emplace_back("organization_guids", CurrentUserInfo().OrgGUID);
       services = Curl->GetItems(ListPath("service_offerings", filters));
-      if (!services) return callFailed();
+      if (!services) return CallFailed();
     }
-    auto service = findByName(services, label);
+    auto service = FindByName(services, label);
     if (!service) return std::optional<ItemList>();
     auto plans = Curl->GetItems(
         ListPath("service_plans", {{"service_offering_guids", service->GUID},
                                    {"organization_guids", CurrentUserInfo().OrgGUID}}));
-    if (!plans) return callFailed();
+    if (!plans) return CallFailed();
     return std::optional(std::move(*plans));
   }
 
   // The offerings whose plans the current org may use.
-  static std::string servicesPath() {
+  static std::string ServicesPath() {
     return ListPath("service_offerings", {{"organization_guids", CurrentUserInfo().OrgGUID}});
   }
 
@@ -341,8 +341,8 @@ class LookupImpl : public LookupInterface {
   // Cloud Controller (none when there is no such service); an error when a
   // call failed, for a list without the instances of some plans is no list.
   // In the order of the plans, and in the Cloud Controller's order within a plan.
-  base::Result<ItemList> instancesOf(const std::string& label) {
-    Refilled ofService = plansItems(label);
+  base::Result<ItemList> InstancesOf(const std::string& label) {
+    Refilled ofService = PlansItems(label);
     if (!ofService) return base::Error{ofService.error()};
     if (!*ofService) return ItemList{};
     const ItemList& plans = **ofService;
@@ -354,8 +354,8 @@ class LookupImpl : public LookupInterface {
       for (std::size_t i = first; i < std::min(plans.size(), first + kPlansPerCall); ++i) {
         guids.push_back(plans[i].GUID);
       }
-      auto found = Curl->GetResources(spaceInstancesPath({{"service_plan_guids", guids}}));
-      if (!found) return callFailed();
+      auto found = Curl->GetResources(SpaceInstancesPath({{"service_plan_guids", guids}}));
+      if (!found) return CallFailed();
       for (const CurlResource& instance : *found) {
         auto plan = planIndex.find(instance.ServicePlanGUID);
         if (plan != planIndex.end())
@@ -368,12 +368,12 @@ class LookupImpl : public LookupInterface {
   }
 };
 
-std::unique_ptr<LookupInterface> newLookup() {
+std::unique_ptr<LookupInterface> NewLookup() {
   return std::make_unique<LookupImpl>();
 }
 
 }  // namespace
 
-base::ProcessValue<LookupInterface> Lookup{&newLookup};
+base::ProcessValue<LookupInterface> Lookup{&NewLookup};
 
 }  // namespace zorvit::cf

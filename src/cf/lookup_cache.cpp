@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // ConfigDir/cf_lookup/H(api)/H(user) of the current target; empty without a
 // valid target or a configuration directory.
-fs::path userDir() {
+fs::path UserDir() {
   const global::UserInfo& user = CurrentUserInfo();
   const std::string& configDir = global::Env().ConfigDir;
   if (!user.IsValid() || configDir.empty()) return {};
@@ -26,7 +26,7 @@ fs::path userDir() {
 
 // Kind names derived from a service label typed on the command line become
 // file names: one that could reach outside its directory is not cached.
-bool isPlainFileName(const std::string& name) {
+bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
@@ -42,8 +42,8 @@ class LookupCache : public CacheInterface {
   }
 
   std::string FolderForOrg(const CacheType& t, const std::string& org) override {
-    if (global::Env().NoCache || !isPlainFileName(t.Name)) return "";
-    fs::path dir = userDir();
+    if (global::Env().NoCache || !IsPlainFileName(t.Name)) return "";
+    fs::path dir = UserDir();
     if (dir.empty()) return "";
     const global::UserInfo& user = CurrentUserInfo();
     if (t.Type >= 1) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
@@ -78,7 +78,7 @@ class LookupCache : public CacheInterface {
   }
 
   void PurgeCurrent() override {
-    fs::path dir = userDir();
+    fs::path dir = UserDir();
     if (!dir.empty()) base::RemoveAll(dir.string());
   }
 
@@ -101,12 +101,12 @@ class LookupCache : public CacheInterface {
   }
 };
 
-std::unique_ptr<CacheInterface> newLookupCache() {
+std::unique_ptr<CacheInterface> NewLookupCache() {
   return std::make_unique<LookupCache>();
 }
 
 }  // namespace
 
-base::ProcessValue<CacheInterface> Cache{&newLookupCache};
+base::ProcessValue<CacheInterface> Cache{&NewLookupCache};
 
 }  // namespace zorvit::cf

@@ -17,7 +17,7 @@ using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
 // Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const unsigned yearOfEra = static_cast<unsigned>(year - era * 400);
@@ -26,17 +26,17 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
-bool isLeap(int year) {
+bool IsLeap(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-int daysInMonth(int year, int month) {
+int DaysInMonth(int year, int month) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : kDays[month - 1];
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
 
 // Reads exactly `count` digits at `pos` into `out`.
-bool digits(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
+bool Digits(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
   if (pos + count > text.size()) return false;
   out = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -48,7 +48,7 @@ bool digits(std::string_view text, std::size_t& pos, std::size_t count, int& out
   return true;
 }
 
-bool expect(std::string_view text, std::size_t& pos, char c) {
+bool Expect(std::string_view text, std::size_t& pos, char c) {
   if (pos >= text.size() || text[pos] != c) return false;
   ++pos;
   return true;
@@ -91,13 +91,13 @@ std::string FormatTimestampAt(TimePoint when, long offsetSeconds) {
 std::optional<TimePoint> ParseTimestamp(std::string_view text) {
   std::size_t pos = 0;
   int year, month, day, hour, minute, second;
-  if (!digits(text, pos, 4, year) || !expect(text, pos, '-') || !digits(text, pos, 2, month) ||
-      !expect(text, pos, '-') || !digits(text, pos, 2, day) || !expect(text, pos, 'T') ||
-      !digits(text, pos, 2, hour) || !expect(text, pos, ':') || !digits(text, pos, 2, minute) ||
-      !expect(text, pos, ':') || !digits(text, pos, 2, second)) {
+  if (!Digits(text, pos, 4, year) || !Expect(text, pos, '-') || !Digits(text, pos, 2, month) ||
+      !Expect(text, pos, '-') || !Digits(text, pos, 2, day) || !Expect(text, pos, 'T') ||
+      !Digits(text, pos, 2, hour) || !Expect(text, pos, ':') || !Digits(text, pos, 2, minute) ||
+      !Expect(text, pos, ':') || !Digits(text, pos, 2, second)) {
     return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
       minute > 59 || second > 59) {
     return std::nullopt;
   }
@@ -116,13 +116,13 @@ std::optional<TimePoint> ParseTimestamp(std::string_view text) {
     if (pos == start) return std::nullopt;
   }
   long offset = 0;
-  if (expect(text, pos, 'Z')) {
+  if (Expect(text, pos, 'Z')) {
     offset = 0;
   } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
     int sign = text[pos++] == '-' ? -1 : 1;
     int offsetHours, offsetMinutes;
-    if (!digits(text, pos, 2, offsetHours) || !expect(text, pos, ':') ||
-        !digits(text, pos, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59) {
+    if (!Digits(text, pos, 2, offsetHours) || !Expect(text, pos, ':') ||
+        !Digits(text, pos, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59) {
       return std::nullopt;
     }
     offset = sign * (offsetHours * 3600L + offsetMinutes * 60L);
@@ -131,7 +131,7 @@ std::optional<TimePoint> ParseTimestamp(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
   std::int64_t secs =
-      daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
       std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second - offset;
   // The clock holds nanoseconds (years 1678 to 2261): an instant beyond that
   // range saturates, so a far-future expiry still reads as far in the future.

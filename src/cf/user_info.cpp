@@ -30,7 +30,7 @@ struct ScannedFields {
   bool bad = false;
 };
 
-bool readFields(json::Scanner& in, ScannedFields& out) {
+bool ReadFields(json::Scanner& in, ScannedFields& out) {
   out = ScannedFields{};
   if (in.Peek() == json::Scanner::Kind::kNull) return in.ReadNull();
   if (in.Peek() != json::Scanner::Kind::kObject) {
@@ -50,7 +50,7 @@ bool readFields(json::Scanner& in, ScannedFields& out) {
 // Read in one pass without building a tree: every completion reads this file.
 // A member of the wrong type makes the whole file invalid; a missing or null
 // one leaves its field empty.
-std::optional<ConfigData> decodeConfig(std::string_view text) {
+std::optional<ConfigData> DecodeConfig(std::string_view text) {
   json::Scanner in(text);
   if (in.Peek() == json::Scanner::Kind::kNull) {
     if (!in.ReadNull() || !in.AtEnd()) return std::nullopt;
@@ -63,8 +63,8 @@ std::optional<ConfigData> decodeConfig(std::string_view text) {
   bool ok = in.ReadObject([&](const std::string& key) {
     if (pickTarget.Takes(key)) return json::ReadText(in, target);
     if (pickToken.Takes(key)) return json::ReadText(in, token);
-    if (pickOrg.Takes(key)) return readFields(in, org);
-    if (pickSpace.Takes(key)) return readFields(in, space);
+    if (pickOrg.Takes(key)) return ReadFields(in, org);
+    if (pickSpace.Takes(key)) return ReadFields(in, space);
     return in.Skip();
   });
   if (!ok || !in.AtEnd() || target.bad || token.bad || org.bad || space.bad) return std::nullopt;
@@ -77,16 +77,16 @@ std::optional<ConfigData> decodeConfig(std::string_view text) {
 // Why cf's config.json could not be read as a target.
 enum class ConfigFault { kNone, kInvalidFile, kInvalidToken };
 
-std::string configPath() {
+std::string ConfigPath() {
   return (std::filesystem::path(global::Env().CfHomeDir) / ".cf" / "config.json").string();
 }
 
 // Fills `info` from the config file at `path` as far as it reads; a missing
 // or unreadable file leaves it empty and is no fault.
-ConfigFault readTarget(const std::string& path, global::UserInfo& info) {
+ConfigFault ReadTarget(const std::string& path, global::UserInfo& info) {
   auto text = base::ReadWholeFile(path);
   if (!text) return ConfigFault::kNone;
-  auto config = decodeConfig(*text);
+  auto config = DecodeConfig(*text);
   if (!config) return ConfigFault::kInvalidFile;
 
   info.API = config->Target;
@@ -119,8 +119,8 @@ const global::UserInfo& CurrentUserInfo() {
   // Made at once, so that a failure below still leaves the run with one record.
   global::UserInfo& info = current.emplace();
 
-  std::string path = configPath();
-  switch (readTarget(path, info)) {
+  std::string path = ConfigPath();
+  switch (ReadTarget(path, info)) {
     case ConfigFault::kNone:
       break;
     case ConfigFault::kInvalidFile:
@@ -135,7 +135,7 @@ const global::UserInfo& CurrentUserInfo() {
 
 std::optional<global::UserInfo> FreshUserInfo() {
   global::UserInfo info;
-  if (readTarget(configPath(), info) != ConfigFault::kNone) return std::nullopt;
+  if (ReadTarget(ConfigPath(), info) != ConfigFault::kNone) return std::nullopt;
   return info;
 }
 

@@ -52,9 +52,9 @@ class Context {
   const App& app() const { return app_; }
   // The command record of a leaf level; null elsewhere.
   const Command* command() const { return command_; }
-  void setCommand(const Command* command) { command_ = command; }
+  void SetCommand(const Command* command) { command_ = command; }
   Context* parent() const { return parent_; }
-  bool completionRequested() const { return completionRequested_; }
+  bool CompletionRequested() const { return completionRequested_; }
 
   std::size_t NArg() const { return args_.size(); }
   // The n-th positional argument, or the empty text.

@@ -94,13 +94,13 @@ int RunParent(const Command& command, Context& parent, const std::vector<std::st
   level.help = outer.help;
 
   ParsedFlags parsed = ParseFlags(level.flags, words);
-  Context context(level, parsed.flags, parsed.args, &parent, parent.completionRequested());
+  Context context(level, parsed.flags, parsed.args, &parent, parent.CompletionRequested());
   terminal::Writer& out = Out(level);
   if (parsed.twoForms) {
     out.Write(*parsed.twoForms + "\n\n" + level.help->SubcommandHelp(level));
     return kUsageErrorStatus;
   }
-  if (context.completionRequested() &&
+  if (context.CompletionRequested() &&
       (context.NArg() == 0 || level.FindCommand(context.First()) == nullptr)) {
     level.completion(context);
     return 0;
@@ -133,13 +133,13 @@ int RunLeaf(const Command& command, Context& parent, const std::vector<std::stri
   ParsedFlags parsed = command.skipFlagParsing
                            ? ParsedFlags{FlagSet(flags), words, std::nullopt, std::nullopt}
                            : ParseFlags(flags, RearrangeLeafWords(words));
-  Context context(level, parsed.flags, parsed.args, &parent, parent.completionRequested());
-  context.setCommand(&command);
+  Context context(level, parsed.flags, parsed.args, &parent, parent.CompletionRequested());
+  context.SetCommand(&command);
   if (parsed.twoForms) {
     out.Write(*parsed.twoForms + "\n\n" + level.help->CommandHelp(command));
     return kUsageErrorStatus;
   }
-  if (context.completionRequested()) {
+  if (context.CompletionRequested()) {
     // The value of a flag such as --ca-cert is the user's to type (a file
     // name, say): nothing is offered, so the shell completes it its own way,
     // unless the flag offers values of its own.

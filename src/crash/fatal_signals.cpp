@@ -39,7 +39,7 @@ alignas(16) char alternateStack[256 * 1024];
 volatile sig_atomic_t reporting = 0;
 int reportFd = STDOUT_FILENO;
 
-void writeAll(const char* data, std::size_t size) {
+void WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t written = ::write(reportFd, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -49,18 +49,18 @@ void writeAll(const char* data, std::size_t size) {
   }
 }
 
-void writeText(const char* text) {
+void WriteText(const char* text) {
   std::size_t size = 0;
   while (text[size] != '\0') ++size;
-  writeAll(text, size);
+  WriteAll(text, size);
 }
 
-void writeString(const std::string* text) {
-  if (text != nullptr) writeAll(text->data(), text->size());
+void WriteString(const std::string* text) {
+  if (text != nullptr) WriteAll(text->data(), text->size());
 }
 
 // " at 0x..." for a fault with an address.
-void writeAddress(const void* address) {
+void WriteAddress(const void* address) {
   char text[2 + 2 * sizeof(std::uintptr_t)];
   auto value = reinterpret_cast<std::uintptr_t>(address);
   std::size_t at = sizeof text;
@@ -70,8 +70,8 @@ void writeAddress(const void* address) {
   } while (value != 0);
   text[--at] = 'x';
   text[--at] = '0';
-  writeText(" at ");
-  writeAll(text + at, sizeof text - at);
+  WriteText(" at ");
+  WriteAll(text + at, sizeof text - at);
 }
 
 // The return addresses on the stack, innermost first. The unwinder is called
@@ -84,7 +84,7 @@ struct FrameList {
   int count;
 };
 
-_Unwind_Reason_Code addFrame(struct _Unwind_Context* context, void* list) {
+_Unwind_Reason_Code AddFrame(struct _Unwind_Context* context, void* list) {
   auto* frames = static_cast<FrameList*>(list);
   if (frames->count >= kMaxFrames) return _URC_END_OF_STACK;
   // The unwinder hands an address as an integer; the report prints it, never calls it.
@@ -93,52 +93,52 @@ _Unwind_Reason_Code addFrame(struct _Unwind_Context* context, void* list) {
   return _URC_NO_REASON;
 }
 
-int collectFrames(void** frames) {
+int CollectFrames(void** frames) {
   FrameList list{frames, 0};
-  _Unwind_Backtrace(addFrame, &list);
+  _Unwind_Backtrace(AddFrame, &list);
   return list.count;
 }
 
 // The trace slot: a tab before every frame; returns whether any was written.
-bool writeTrace() {
+bool WriteTrace() {
   void* frames[kMaxFrames];
-  int count = collectFrames(frames);
+  int count = CollectFrames(frames);
   for (int i = 0; i < count; ++i) {
-    writeAll("\t", 1);
+    WriteAll("\t", 1);
     ::backtrace_symbols_fd(&frames[i], 1, reportFd);  // ends with a line feed
   }
   return count > 0;
 }
 
-void writeReport(int number, siginfo_t* info) {
+void WriteReport(int number, siginfo_t* info) {
   const char* at = kCrashDialogLayout;
   int slot = kCli;
   while (*at != '\0') {
     const char* literal = at;
     while (*at != '\0' && !(at[0] == '%' && at[1] == 's')) ++at;
-    writeAll(literal, static_cast<std::size_t>(at - literal));
+    WriteAll(literal, static_cast<std::size_t>(at - literal));
     if (*at == '\0') break;
     at += 2;
     if (slot < kMessage) {
-      writeString(knownSlots[slot]);
+      WriteString(knownSlots[slot]);
     } else if (slot == kMessage) {
       for (const FatalSignal& known : kFatalSignals) {
-        if (known.number == number) writeText(known.message);
+        if (known.number == number) WriteText(known.message);
       }
-      if (info != nullptr && info->si_code > 0 && number != SIGABRT) writeAddress(info->si_addr);
-    } else if (slot == kTrace && writeTrace() && *at == '\n') {
+      if (info != nullptr && info->si_code > 0 && number != SIGABRT) WriteAddress(info->si_addr);
+    } else if (slot == kTrace && WriteTrace() && *at == '\n') {
       ++at;  // the last frame's line feed ends the slot's line
     }
     ++slot;
   }
 }
 
-extern "C" void reportFatalSignal(int number, siginfo_t* info, void*) {
+extern "C" void ReportFatalSignal(int number, siginfo_t* info, void*) {
   // SA_RESETHAND has put the default action back: a fault in here ends the
   // process at once, and re-raising below ends it by this signal.
   if (reporting == 0) {
     reporting = 1;
-    writeReport(number, info);
+    WriteReport(number, info);
   }
   signal(number, SIG_DFL);
   raise(number);
@@ -161,7 +161,7 @@ void InstallFatalSignalReport(const PanicPrinter& printer, std::string_view comm
   sigaltstack(&stack, nullptr);
 
   struct sigaction action {};
-  action.sa_sigaction = reportFatalSignal;
+  action.sa_sigaction = ReportFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   // A reader gone from standard output must not end the process by SIGPIPE.

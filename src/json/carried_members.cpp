@@ -8,26 +8,26 @@
 namespace zorvit::json {
 namespace {
 
-bool isText(const OrderedJson& value) {
+bool IsText(const OrderedJson& value) {
   return value.is_string();
 }
 
-bool isBoolean(const OrderedJson& value) {
+bool IsBoolean(const OrderedJson& value) {
   return value.is_boolean();
 }
 
-bool isTextList(const OrderedJson& value) {
-  return value.is_array() && std::all_of(value.begin(), value.end(), isText);
+bool IsTextList(const OrderedJson& value) {
+  return value.is_array() && std::all_of(value.begin(), value.end(), IsText);
 }
 
-std::optional<OrderedJson> memberOf(const OrderedJson& object, const std::string& key) {
+std::optional<OrderedJson> MemberOf(const OrderedJson& object, const std::string& key) {
   auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
   return *it;
 }
 
 // Whether the list `now` is `before` with elements added at its end.
-bool onlyGrew(const std::optional<OrderedJson>& before, const std::optional<OrderedJson>& now) {
+bool OnlyGrew(const std::optional<OrderedJson>& before, const std::optional<OrderedJson>& now) {
   if (!before || !now || !before->is_array() || !now->is_array()) return false;
   if (now->size() <= before->size()) return false;
   return std::equal(before->begin(), before->end(), now->begin());
@@ -37,21 +37,21 @@ bool onlyGrew(const std::optional<OrderedJson>& before, const std::optional<Orde
 
 void CarriedMembers::Settle(const OrderedJson& written) {
   for (Carried& member : members_) {
-    if (!member.field.empty()) member.settled = memberOf(written, member.field);
+    if (!member.field.empty()) member.settled = MemberOf(written, member.field);
   }
 }
 
 OrderedJson CarriedMembers::Append(OrderedJson written) const {
   for (const Carried& member : members_) {
     if (!member.field.empty()) {
-      std::optional<OrderedJson> now = memberOf(written, member.field);
+      std::optional<OrderedJson> now = MemberOf(written, member.field);
       if (now != member.settled) {
         // Elements that read as another type stay as they came when the
         // list only grew: a client's authorities keep an element that is
         // no text rather than turning it into "".
-        if (onlyGrew(member.settled, now) && member.value.is_array() &&
+        if (OnlyGrew(member.settled, now) && member.value.is_array() &&
             member.value.size() == member.settled->size()) {
-          written[member.field] = grownAsRead(member, *now);
+          written[member.field] = GrownAsRead(member, *now);
         }
         continue;  // otherwise changed since reading: the new value goes
       }
@@ -62,7 +62,7 @@ OrderedJson CarriedMembers::Append(OrderedJson written) const {
   return written;
 }
 
-OrderedJson CarriedMembers::grownAsRead(const Carried& member, const OrderedJson& now) {
+OrderedJson CarriedMembers::GrownAsRead(const Carried& member, const OrderedJson& now) {
   OrderedJson list = OrderedJson::array();
   std::vector<std::string_view> texts = RawElements(member.text);
   if (!member.text.empty() && texts.size() == member.value.size()) {
@@ -75,7 +75,7 @@ OrderedJson CarriedMembers::grownAsRead(const Carried& member, const OrderedJson
 }
 
 std::string LenientReader::Text(std::string_view key) {
-  take(key, isText);
+  take(key, IsText);
   return String(object_, key);
 }
 
@@ -85,18 +85,18 @@ std::int64_t LenientReader::Integer(std::string_view key) {
 }
 
 bool LenientReader::Boolean(std::string_view key) {
-  take(key, isBoolean);
+  take(key, IsBoolean);
   return Bool(object_, key);
 }
 
 std::optional<bool> LenientReader::OptionalBoolean(std::string_view key) {
-  const OrderedJson* value = take(key, isBoolean);
+  const OrderedJson* value = take(key, IsBoolean);
   if (!value || !value->is_boolean()) return std::nullopt;
   return value->get<bool>();
 }
 
 std::vector<std::string> LenientReader::TextList(std::string_view key) {
-  take(key, isTextList);
+  take(key, IsTextList);
   return StringList(object_, key);
 }
 
@@ -107,7 +107,7 @@ CarriedMembers LenientReader::Carried() const {
     auto taken =
         std::find_if(taken_.begin(), taken_.end(), [&](const Taken& t) { return t.value == &*it; });
     if (taken != taken_.end() && taken->asRead) continue;
-    std::string_view text = textOf(&*it);
+    std::string_view text = TextOf(&*it);
     carried.members_.push_back({it.key(), *it, text.empty() ? std::string() : CompactText(text),
                                 taken != taken_.end() ? taken->field : std::string(),
                                 std::nullopt});
@@ -115,7 +115,7 @@ CarriedMembers LenientReader::Carried() const {
   return carried;
 }
 
-std::string_view LenientReader::textOf(const OrderedJson* value) const {
+std::string_view LenientReader::TextOf(const OrderedJson* value) const {
   if (text_.empty() || !object_.is_object()) return {};
   for (auto it = object_.begin(); it != object_.end(); ++it) {
     if (&*it != value) continue;
@@ -129,18 +129,18 @@ std::string_view LenientReader::textOf(const OrderedJson* value) const {
   return {};
 }
 
-std::vector<std::string_view> LenientReader::elementTexts(const OrderedJson& list) const {
-  std::vector<std::string_view> texts = RawElements(textOf(&list));
+std::vector<std::string_view> LenientReader::ElementTexts(const OrderedJson& list) const {
+  std::vector<std::string_view> texts = RawElements(TextOf(&list));
   if (texts.size() != list.size()) return {};
   return texts;
 }
 
-bool LenientReader::isObject(const OrderedJson& value) {
+bool LenientReader::IsObject(const OrderedJson& value) {
   return value.is_object();
 }
 
-bool LenientReader::isObjectList(const OrderedJson& value) {
-  return value.is_array() && std::all_of(value.begin(), value.end(), isObject);
+bool LenientReader::IsObjectList(const OrderedJson& value) {
+  return value.is_array() && std::all_of(value.begin(), value.end(), IsObject);
 }
 
 const OrderedJson* LenientReader::take(std::string_view key, Expected expected) {

@@ -45,7 +45,7 @@ class CarriedMembers {
     std::optional<OrderedJson> settled;
   };
   // The list read as `member`, with the elements `now` adds after it.
-  static OrderedJson grownAsRead(const Carried& member, const OrderedJson& now);
+  static OrderedJson GrownAsRead(const Carried& member, const OrderedJson& now);
 
   std::vector<Carried> members_;
 };
@@ -72,8 +72,8 @@ class LenientReader {
   // The member read by `read(value, text)`, or the empty record when it is missing.
   template <class Record, class Read>
   Record Object(std::string_view key, Read read) {
-    const OrderedJson* value = take(key, isObject);
-    return value ? read(*value, textOf(value)) : Record{};
+    const OrderedJson* value = take(key, IsObject);
+    return value ? read(*value, TextOf(value)) : Record{};
   }
 
   // The records of the list under `key`, each read by `read(value, text)`:
@@ -81,9 +81,9 @@ class LenientReader {
   // empty record.
   template <class Record, class Read>
   std::optional<std::vector<Record>> ObjectList(std::string_view key, Read read) {
-    const OrderedJson* list = take(key, isObjectList);
+    const OrderedJson* list = take(key, IsObjectList);
     if (!list || !list->is_array()) return std::nullopt;
-    std::vector<std::string_view> texts = elementTexts(*list);
+    std::vector<std::string_view> texts = ElementTexts(*list);
     std::vector<Record> records;
     for (std::size_t i = 0; i < list->size(); ++i) {
       records.push_back(read((*list)[i], i < texts.size() ? texts[i] : std::string_view()));
@@ -96,15 +96,15 @@ class LenientReader {
 
  private:
   using Expected = bool (*)(const OrderedJson& value);
-  static bool isObject(const OrderedJson& value);
-  static bool isObjectList(const OrderedJson& value);
+  static bool IsObject(const OrderedJson& value);
+  static bool IsObjectList(const OrderedJson& value);
 
   // The member `key` (null when missing), noted as read by a field expecting `expected`.
   const OrderedJson* take(std::string_view key, Expected expected);
   // The text received for the member `value` of the object; empty when not known.
-  std::string_view textOf(const OrderedJson* value) const;
+  std::string_view TextOf(const OrderedJson* value) const;
   // The texts received for the elements of `list`, a member of the object.
-  std::vector<std::string_view> elementTexts(const OrderedJson& list) const;
+  std::vector<std::string_view> ElementTexts(const OrderedJson& list) const;
 
   struct Taken {
     const OrderedJson* value;

@@ -22,7 +22,7 @@ constexpr char kHex[] = "0123456789abcdef";
 constexpr std::uint8_t kRawTextSubtype = 0x4A;
 
 template <class J>
-std::optional<std::string_view> rawTextOf(const J& value) {
+std::optional<std::string_view> RawTextOf(const J& value) {
   if (!value.is_binary()) return std::nullopt;
   const auto& bytes = value.get_binary();
   if (!bytes.has_subtype() || bytes.subtype() != kRawTextSubtype) return std::nullopt;
@@ -160,7 +160,7 @@ class Writer {
         out_ += "{}";
         break;
       case nlohmann::detail::value_t::binary:
-        if (auto raw = rawTextOf(value)) {
+        if (auto raw = RawTextOf(value)) {
           out_ += *raw;
         } else {
           out_ += "null";
@@ -196,7 +196,7 @@ OrderedJson RawValue(std::string text) {
 }
 
 std::optional<std::string_view> RawText(const OrderedJson& value) {
-  return rawTextOf(value);
+  return RawTextOf(value);
 }
 
 std::string Encode(const Json& value) {

@@ -98,7 +98,7 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
   }
   template <class Exception>
   bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
-    if (message_.empty()) message_ = withoutTag(error.what());
+    if (message_.empty()) message_ = WithoutTag(error.what());
     return Base::parse_error(position, token, error);
   }
 
@@ -115,7 +115,7 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
   }
 
   // The parser's message without its "[json.exception...] " tag.
-  static std::string withoutTag(std::string_view text) {
+  static std::string WithoutTag(std::string_view text) {
     if (!text.empty() && text.front() == '[') {
       std::size_t end = text.find("] ");
       if (end != std::string_view::npos) text.remove_prefix(end + 2);
@@ -130,7 +130,7 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
 };
 
 template <class J>
-base::Result<J> parse(std::string_view text, bool strict) {
+base::Result<J> ParseWithRepair(std::string_view text, bool strict) {
   RepairedText repaired = Repair(text);
   if (repaired.tooDeep) return base::Error{"the JSON value is nested too deeply"};
   J value;
@@ -150,7 +150,7 @@ base::Result<J> parse(std::string_view text, bool strict) {
 }
 
 template <class J>
-std::optional<J> optional(base::Result<J> result) {
+std::optional<J> Optional(base::Result<J> result) {
   if (!result) return std::nullopt;
   return std::move(*result);
 }
@@ -158,24 +158,24 @@ std::optional<J> optional(base::Result<J> result) {
 }  // namespace
 
 std::optional<Json> ParseFirst(std::string_view text) {
-  return optional(parse<Json>(text, /*strict=*/false));
+  return Optional(ParseWithRepair<Json>(text, /*strict=*/false));
 }
 
 std::optional<Json> Parse(std::string_view text) {
-  return optional(parse<Json>(text, /*strict=*/true));
+  return Optional(ParseWithRepair<Json>(text, /*strict=*/true));
 }
 
 std::optional<OrderedJson> ParseOrdered(std::string_view text) {
-  return optional(parse<OrderedJson>(text, /*strict=*/true));
+  return Optional(ParseWithRepair<OrderedJson>(text, /*strict=*/true));
 }
 
 base::Result<Json> ParseOrError(std::string_view text) {
-  return parse<Json>(text, /*strict=*/true);
+  return ParseWithRepair<Json>(text, /*strict=*/true);
 }
 
 namespace {
 
-void makeNumbersReal(Json& root) {
+void MakeNumbersReal(Json& root) {
   std::vector<Json*> pending{&root};  // no recursion: values nest deep
   while (!pending.empty()) {
     Json* value = pending.back();
@@ -191,7 +191,7 @@ void makeNumbersReal(Json& root) {
 }  // namespace
 
 Json WithRealNumbers(Json value) {
-  makeNumbersReal(value);
+  MakeNumbersReal(value);
   return value;
 }
 

@@ -5,17 +5,17 @@
 namespace zorvit::json {
 namespace {
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::size_t skipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
   return at;
 }
 
 // The name that the quoted `token` stands for, as the parser reads it.
-std::string nameOf(std::string_view token) {
+std::string NameOf(std::string_view token) {
   std::string_view inner = token.substr(1, token.size() >= 2 ? token.size() - 2 : 0);
   bool plain = true;
   for (char c : inner) plain = plain && c != '\\' && static_cast<unsigned char>(c) < 0x80;
@@ -27,13 +27,13 @@ std::string nameOf(std::string_view token) {
 // Calls `each(start)` at the start of every element or member of the
 // container whose opening bracket begins `text` (after blanks).
 template <class Each>
-void forEachInside(std::string_view text, char open, Each each) {
-  std::size_t at = skipBlanks(text, 0);
+void ForEachInside(std::string_view text, char open, Each each) {
+  std::size_t at = SkipBlanks(text, 0);
   if (at >= text.size() || text[at] != open) return;
-  at = skipBlanks(text, at + 1);
+  at = SkipBlanks(text, at + 1);
   while (at < text.size() && text[at] != '}' && text[at] != ']') {
-    at = skipBlanks(text, each(at));
-    if (at < text.size() && text[at] == ',') at = skipBlanks(text, at + 1);
+    at = SkipBlanks(text, each(at));
+    if (at < text.size() && text[at] == ',') at = SkipBlanks(text, at + 1);
   }
 }
 
@@ -68,7 +68,7 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
     }
     return at;
   }
-  while (at < text.size() && !isBlank(text[at]) && text[at] != ',' && text[at] != ']' &&
+  while (at < text.size() && !IsBlank(text[at]) && text[at] != ',' && text[at] != ']' &&
          text[at] != '}') {
     ++at;
   }
@@ -77,10 +77,10 @@ std::size_t ValueEnd(std::string_view text, std::size_t at) {
 
 std::vector<std::pair<std::string, std::string_view>> RawMembers(std::string_view text) {
   std::vector<std::pair<std::string, std::string_view>> members;
-  forEachInside(text, '{', [&](std::size_t at) {
+  ForEachInside(text, '{', [&](std::size_t at) {
     std::size_t nameEnd = StringEnd(text, at);
-    std::string name = nameOf(text.substr(at, nameEnd - at));
-    std::size_t start = skipBlanks(text, skipBlanks(text, nameEnd) + 1);  // past the colon
+    std::string name = NameOf(text.substr(at, nameEnd - at));
+    std::size_t start = SkipBlanks(text, SkipBlanks(text, nameEnd) + 1);  // past the colon
     std::size_t end = ValueEnd(text, start);
     members.emplace_back(std::move(name), text.substr(start, end - start));
     return end;
@@ -90,7 +90,7 @@ std::vector<std::pair<std::string, std::string_view>> RawMembers(std::string_vie
 
 std::vector<std::string_view> RawElements(std::string_view text) {
   std::vector<std::string_view> elements;
-  forEachInside(text, '[', [&](std::size_t at) {
+  ForEachInside(text, '[', [&](std::size_t at) {
     std::size_t end = ValueEnd(text, at);
     elements.push_back(text.substr(at, end - at));
     return end;
@@ -101,7 +101,7 @@ std::vector<std::string_view> RawElements(std::string_view text) {
 std::string CompactText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t at = skipBlanks(text, 0);
+  std::size_t at = SkipBlanks(text, 0);
   std::size_t end = ValueEnd(text, at);
   while (at < end) {
     if (text[at] == '"') {
@@ -109,7 +109,7 @@ std::string CompactText(std::string_view text) {
       out.append(text.substr(at, close - at));
       at = close;
     } else {
-      if (!isBlank(text[at])) out += text[at];
+      if (!IsBlank(text[at])) out += text[at];
       ++at;
     }
   }

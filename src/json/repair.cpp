@@ -17,21 +17,21 @@ constexpr int kMaxDepth = 1000;
 constexpr std::string_view kReplacementEscape = "\\ufffd";
 constexpr std::string_view kReplacementBytes = "\xEF\xBF\xBD";
 
-bool isDigit(char c) {
+bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool isNumberByte(char c) {
-  return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+bool IsNumberByte(char c) {
+  return IsDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // The UTF-16 unit of the "\uXXXX" escape at `at`, or -1 when there is none.
-long escapedUnit(std::string_view text, std::size_t at) {
+long EscapedUnit(std::string_view text, std::size_t at) {
   if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   long unit = 0;
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     char c = text[i];
-    int digit = isDigit(c)               ? c - '0'
+    int digit = IsDigit(c)               ? c - '0'
                 : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                          : -1;
@@ -41,16 +41,16 @@ long escapedUnit(std::string_view text, std::size_t at) {
   return unit;
 }
 
-bool isHighSurrogate(long unit) {
+bool IsHighSurrogate(long unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
-bool isLowSurrogate(long unit) {
+bool IsLowSurrogate(long unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 // Whether the number `token` is beyond a double's range. Only a number with
 // an exponent or hundreds of digits can be.
-bool overflows(std::string_view token) {
+bool Overflows(std::string_view token) {
   if (token.find_first_of("eE") == std::string_view::npos && token.size() < 300) return false;
   std::string copy(token);
   char* end = nullptr;
@@ -89,15 +89,15 @@ RepairedText Repair(std::string_view text) {
         ++i;
         continue;
       }
-      long unit = escapedUnit(text, i);
+      long unit = EscapedUnit(text, i);
       if (unit < 0) {
         // Any other escape: copied as it stands, the parser judges it.
         out.append(text.substr(i, 2));
         i += 2;
-      } else if (isHighSurrogate(unit) && isLowSurrogate(escapedUnit(text, i + 6))) {
+      } else if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, i + 6))) {
         out.append(text.substr(i, 12));
         i += 12;
-      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
         out += kReplacementEscape;
         i += 6;
       } else {
@@ -106,11 +106,11 @@ RepairedText Repair(std::string_view text) {
       }
       continue;
     }
-    if (c == '-' || isDigit(c)) {
+    if (c == '-' || IsDigit(c)) {
       std::size_t end = i;
-      while (end < text.size() && isNumberByte(text[end])) ++end;
+      while (end < text.size() && IsNumberByte(text[end])) ++end;
       std::string_view token = text.substr(i, end - i);
-      if (overflows(token)) {
+      if (Overflows(token)) {
         double infinity = std::numeric_limits<double>::infinity();
         repaired.overflowing.emplace_back(numbers, token.front() == '-' ? -infinity : infinity);
         out += '0';

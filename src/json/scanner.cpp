@@ -13,11 +13,11 @@
 namespace zorvit::json {
 namespace {
 
-bool isDigit(char c) {
+bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-int hexValue(char c) {
+int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -35,7 +35,7 @@ constexpr auto kPlain = [] {
 // The end of the run of plain bytes that starts at `next`. Sixteen bytes are
 // checked at a time where SSE2 is there (every x86-64): most strings of a
 // cache file end within the first sixteen.
-const char* plainRunEnd(const char* next, const char* end) {
+const char* PlainRunEnd(const char* next, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -56,7 +56,7 @@ const char* plainRunEnd(const char* next, const char* end) {
   return next;
 }
 
-void appendUTF8(std::string& out, char32_t rune) {
+void AppendUTF8(std::string& out, char32_t rune) {
   if (rune < 0x80) {
     out += static_cast<char>(rune);
   } else if (rune < 0x800) {
@@ -76,7 +76,7 @@ void appendUTF8(std::string& out, char32_t rune) {
 
 }  // namespace
 
-void Scanner::skipBlanks() {
+void Scanner::SkipBlanks() {
   while (at_ < text_.size()) {
     char c = text_[at_];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
@@ -85,7 +85,7 @@ void Scanner::skipBlanks() {
 }
 
 bool Scanner::consume(char c) {
-  skipBlanks();
+  SkipBlanks();
   if (at_ < text_.size() && text_[at_] == c) {
     ++at_;
     return true;
@@ -94,7 +94,7 @@ bool Scanner::consume(char c) {
 }
 
 Scanner::Kind Scanner::Peek() {
-  skipBlanks();
+  SkipBlanks();
   if (failed_) return Kind::kInvalid;
   if (at_ >= text_.size()) return Kind::kEnd;
   char c = text_[at_];
@@ -111,15 +111,15 @@ Scanner::Kind Scanner::Peek() {
     case 'f':
       return Kind::kLiteral;
     default:
-      return c == '-' || isDigit(c) ? Kind::kNumber : Kind::kInvalid;
+      return c == '-' || IsDigit(c) ? Kind::kNumber : Kind::kInvalid;
   }
 }
 
 bool Scanner::ReadString(std::string& out) {
-  return readString(&out);
+  return ReadOrSkipString(&out);
 }
 
-bool Scanner::readString(std::string* out) {
+bool Scanner::ReadOrSkipString(std::string* out) {
   if (Peek() != Kind::kString) return fail();
   if (out) out->clear();
   // Local pointers in the loop over plain bytes: the bytes read could alias
@@ -129,7 +129,7 @@ bool Scanner::readString(std::string* out) {
   const char* next = begin + at_ + 1;
   for (;;) {
     const char* run = next;
-    next = plainRunEnd(next, end);
+    next = PlainRunEnd(next, end);
     if (out && next != run) out->append(run, static_cast<std::size_t>(next - run));
     at_ = static_cast<std::size_t>(next - begin);
     if (next == end) return fail();  // the text ended inside the string
@@ -139,12 +139,12 @@ bool Scanner::readString(std::string* out) {
       return true;
     }
     if (c < 0x20) return fail();
-    if (!(c >= 0x80 ? readRune(out) : readEscape(out))) return fail();
+    if (!(c >= 0x80 ? ReadRune(out) : ReadEscape(out))) return fail();
     next = begin + at_;
   }
 }
 
-bool Scanner::readRune(std::string* out) {
+bool Scanner::ReadRune(std::string* out) {
   char32_t rune = 0;
   std::size_t length = base::RuneLength(text_, at_, rune);
   if (length == 0) return false;
@@ -153,7 +153,7 @@ bool Scanner::readRune(std::string* out) {
   return true;
 }
 
-bool Scanner::readEscape(std::string* out) {
+bool Scanner::ReadEscape(std::string* out) {
   if (++at_ >= text_.size()) return false;
   char escaped = text_[at_++];
   char32_t unit = 0;
@@ -183,7 +183,7 @@ bool Scanner::readEscape(std::string* out) {
         if (at_ + 4 > text_.size()) return false;
         hex = 0;
         for (int i = 0; i < 4; ++i) {
-          int digit = hexValue(text_[at_++]);
+          int digit = HexValue(text_[at_++]);
           if (digit < 0) return false;
           hex = hex * 16 + static_cast<char32_t>(digit);
         }
@@ -203,39 +203,39 @@ bool Scanner::readEscape(std::string* out) {
     default:
       return false;
   }
-  if (out) appendUTF8(*out, unit);
+  if (out) AppendUTF8(*out, unit);
   return true;
 }
 
 bool Scanner::ReadNull() {
   if (Peek() != Kind::kNull) return fail();
-  return skipLiteral("null");
+  return SkipLiteral("null");
 }
 
-bool Scanner::skipLiteral(std::string_view word) {
+bool Scanner::SkipLiteral(std::string_view word) {
   if (text_.substr(at_, word.size()) != word) return fail();
   at_ += word.size();
   return true;
 }
 
-bool Scanner::skipNumber() {
+bool Scanner::SkipNumber() {
   if (at_ < text_.size() && text_[at_] == '-') ++at_;
-  if (at_ >= text_.size() || !isDigit(text_[at_])) return fail();
+  if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
   if (text_[at_] == '0') {
     ++at_;
   } else {
-    while (at_ < text_.size() && isDigit(text_[at_])) ++at_;
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
   }
   if (at_ < text_.size() && text_[at_] == '.') {
     ++at_;
-    if (at_ >= text_.size() || !isDigit(text_[at_])) return fail();
-    while (at_ < text_.size() && isDigit(text_[at_])) ++at_;
+    if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
   }
   if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
     ++at_;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-    if (at_ >= text_.size() || !isDigit(text_[at_])) return fail();
-    while (at_ < text_.size() && isDigit(text_[at_])) ++at_;
+    if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
+    while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
   }
   return true;
 }
@@ -252,20 +252,20 @@ bool Scanner::Skip() {
         ++at_;
         if (consume(close)) break;
         open.push_back(close);
-        if (close == '}' && (!readString(nullptr) || !consume(':'))) return fail();
+        if (close == '}' && (!ReadOrSkipString(nullptr) || !consume(':'))) return fail();
         continue;  // the first member's value or the first element
       }
       case Kind::kString:
-        if (!readString(nullptr)) return false;
+        if (!ReadOrSkipString(nullptr)) return false;
         break;
       case Kind::kNumber:
-        if (!skipNumber()) return false;
+        if (!SkipNumber()) return false;
         break;
       case Kind::kNull:
-        if (!skipLiteral("null")) return false;
+        if (!SkipLiteral("null")) return false;
         break;
       case Kind::kLiteral:
-        if (!skipLiteral(text_[at_] == 't' ? "true" : "false")) return false;
+        if (!SkipLiteral(text_[at_] == 't' ? "true" : "false")) return false;
         break;
       default:
         return fail();
@@ -274,7 +274,7 @@ bool Scanner::Skip() {
     for (;;) {
       if (open.empty()) return true;
       if (consume(',')) {
-        if (open.back() == '}' && (!readString(nullptr) || !consume(':'))) return fail();
+        if (open.back() == '}' && (!ReadOrSkipString(nullptr) || !consume(':'))) return fail();
         break;
       }
       if (!consume(open.back())) return fail();
@@ -284,7 +284,7 @@ bool Scanner::Skip() {
 }
 
 bool Scanner::AtEnd() {
-  skipBlanks();
+  SkipBlanks();
   return !failed_ && at_ == text_.size();
 }
 

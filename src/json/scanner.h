@@ -44,15 +44,15 @@ class Scanner {
 
  private:
   // Reads a text value into `out`, or only checks it when `out` is null.
-  bool readString(std::string* out);
+  bool ReadOrSkipString(std::string* out);
   // Read a multi-byte UTF-8 sequence or an escape inside a string, appending
   // what it stands for to `out` when set.
-  bool readRune(std::string* out);
-  bool readEscape(std::string* out);
-  void skipBlanks();
+  bool ReadRune(std::string* out);
+  bool ReadEscape(std::string* out);
+  void SkipBlanks();
   bool consume(char c);
-  bool skipNumber();
-  bool skipLiteral(std::string_view word);
+  bool SkipNumber();
+  bool SkipLiteral(std::string_view word);
   bool fail() {
     failed_ = true;
     return false;

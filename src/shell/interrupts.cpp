@@ -9,11 +9,11 @@ constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t received = 0;
 
-extern "C" void recordSignal(int signal) {
+extern "C" void RecordSignal(int signal) {
   if (received == 0) received = signal;
 }
 
-sigset_t interruptSet() {
+sigset_t InterruptSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kSignals) sigaddset(&set, signal);
@@ -24,7 +24,7 @@ sigset_t interruptSet() {
 
 DeferredInterrupts::DeferredInterrupts() {
   struct sigaction action {};
-  action.sa_handler = recordSignal;
+  action.sa_handler = RecordSignal;
   sigemptyset(&action.sa_mask);
   // Restart interrupted calls: the shell runner waits for its child either way.
   action.sa_flags = SA_RESTART;
@@ -44,7 +44,7 @@ void DeferredInterrupts::ThrowIfInterrupted() {
 }
 
 HeldInterrupts::HeldInterrupts() {
-  sigset_t set = interruptSet();
+  sigset_t set = InterruptSet();
   sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 

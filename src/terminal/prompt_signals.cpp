@@ -18,7 +18,7 @@ volatile sig_atomic_t caught = 0;
 struct sigaction previousActions[3];
 sigset_t previousMask;
 
-extern "C" void recordPromptSignal(int signal) {
+extern "C" void RecordPromptSignal(int signal) {
   if (caught == 0) caught = signal;
 }
 
@@ -31,7 +31,7 @@ PromptSignals::PromptSignals() {
   for (int signal : kSignals) sigaddset(&set, signal);
   sigprocmask(SIG_BLOCK, &set, &previousMask);
   struct sigaction action {};
-  action.sa_handler = recordPromptSignal;
+  action.sa_handler = RecordPromptSignal;
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &previousActions[i]);
 }

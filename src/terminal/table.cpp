@@ -66,7 +66,7 @@ void Table::Add(std::vector<std::string> cells) {
 void Table::PrintTo(Writer& out) {
   Transform header = HeaderTransform;
   Transform content = [this](std::size_t column, std::string_view text) {
-    return transformCell(column, text);
+    return TransformCell(column, text);
   };
 
   rowHeight_.clear();
@@ -75,14 +75,14 @@ void Table::PrintTo(Writer& out) {
 
   std::size_t index = 0;
   if (!headerPrinted_) {
-    printRow(out, headers_, rowHeight_[index++], header);
+    PrintRow(out, headers_, rowHeight_[index++], header);
     headerPrinted_ = true;
   }
-  for (const Row& row : rows_) printRow(out, row, rowHeight_[index++], content);
+  for (const Row& row : rows_) PrintRow(out, row, rowHeight_[index++], content);
   rows_.clear();
 }
 
-std::string Table::transformCell(std::size_t column, std::string_view text) const {
+std::string Table::TransformCell(std::size_t column, std::string_view text) const {
   return transformer_[column](text);
 }
 
@@ -98,13 +98,13 @@ std::size_t Table::measure(const Row& row, const Transform& transform) {
   return height;
 }
 
-void Table::printRow(Writer& out, const Row& row, std::size_t height,
+void Table::PrintRow(Writer& out, const Row& row, std::size_t height,
                      const Transform& transform) const {
   std::size_t columns = std::min(row.size(), headers_.size());
   std::size_t last = columns == 0 ? 0 : columns - 1;
   std::string text;
   if (height <= 1) {
-    for (std::size_t c = 0; c < columns; ++c) printCell(text, c, last, row[c], transform);
+    for (std::size_t c = 0; c < columns; ++c) PrintCell(text, c, last, row[c], transform);
     text += '\n';
   } else {
     std::vector<std::vector<std::string>> cellLines;
@@ -114,14 +114,14 @@ void Table::printRow(Writer& out, const Row& row, std::size_t height,
     }
     for (std::size_t i = 0; i < height; ++i) {
       for (std::size_t c = 0; c < columns; ++c)
-        printCell(text, c, last, cellLines[c][i], transform);
+        PrintCell(text, c, last, cellLines[c][i], transform);
       text += '\n';
     }
   }
   out.Write(text);
 }
 
-void Table::printCell(std::string& line, std::size_t column, std::size_t last,
+void Table::PrintCell(std::string& line, std::size_t column, std::size_t last,
                       std::string_view text, const Transform& transform) const {
   std::string shown(Trim(transform(column, Trim(text))));
   line += shown;

@@ -36,10 +36,10 @@ class Table {
   using Row = std::vector<std::string>;
 
   std::size_t measure(const Row& row, const Transform& transform);
-  void printRow(Writer& out, const Row& row, std::size_t height, const Transform& transform) const;
-  void printCell(std::string& line, std::size_t column, std::size_t last, std::string_view text,
+  void PrintRow(Writer& out, const Row& row, std::size_t height, const Transform& transform) const;
+  void PrintCell(std::string& line, std::size_t column, std::size_t last, std::string_view text,
                  const Transform& transform) const;
-  std::string transformCell(std::size_t column, std::string_view text) const;
+  std::string TransformCell(std::size_t column, std::string_view text) const;
 
   std::vector<std::string> headers_;
   bool headerPrinted_ = false;

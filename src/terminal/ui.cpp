@@ -35,7 +35,7 @@ std::optional<std::string> ReadLine(int fd, PromptSignals* signals = nullptr) {
   }
 }
 
-bool confirmDelete(UI& ui, std::string_view format, std::string_view kind, std::string_view name) {
+bool AskToDelete(UI& ui, std::string_view format, std::string_view kind, std::string_view name) {
   bool yes = ui.Confirm(base::Sprintf(format, kind, EntityNameColor(name)));
   if (!yes) ui.Warn("Delete cancelled");
   return yes;
@@ -49,11 +49,11 @@ class TerminalUI : public UI {
       : stdin_(input), stdout_(output), printer_(output), failures_(failures) {}
 
   std::string Ask(std::string_view prompt) override {
-    return askLine(prompt).value_or(std::string());
+    return AskLine(prompt).value_or(std::string());
   }
 
   std::string AskForPassword(std::string_view prompt) override {
-    base::Result<std::string> answer = askHidden(prompt);
+    base::Result<std::string> answer = AskHidden(prompt);
     return answer.ok() ? *answer : std::string();
   }
 
@@ -61,9 +61,9 @@ class TerminalUI : public UI {
     std::string verify = "Verify " + std::string(prompt);
     for (;;) {
       // Without a terminal to read from the questions would repeat for ever.
-      base::Result<std::string> first = askHidden(prompt);
+      base::Result<std::string> first = AskHidden(prompt);
       if (!first.ok()) FailedText(first.error());
-      base::Result<std::string> second = askHidden(verify);
+      base::Result<std::string> second = AskHidden(verify);
       if (!second.ok()) FailedText(second.error());
       if (!first->empty() && *first == *second) return *first;
     }
@@ -96,7 +96,7 @@ class TerminalUI : public UI {
  private:
   // Asks straight on the terminal stream (not through the printer), on a
   // fresh line after an empty one.
-  std::optional<std::string> askLine(std::string_view prompt, PromptSignals* signals = nullptr) {
+  std::optional<std::string> AskLine(std::string_view prompt, PromptSignals* signals = nullptr) {
     stdout_.Write("\n" + std::string(prompt) + PromptColor(">") + " ");
     stdout_.Flush();
     std::optional<std::string> line = ReadLine(stdin_, signals);
@@ -107,7 +107,7 @@ class TerminalUI : public UI {
   // Asks with echo off; an error when no answer could be read at all. Ctrl-C
   // (or SIGTERM, SIGHUP) meanwhile turns echo back on before the run ends
   // with 128 + the signal's number.
-  base::Result<std::string> askHidden(std::string_view prompt) {
+  base::Result<std::string> AskHidden(std::string_view prompt) {
     termios found;
     if (::tcgetattr(stdin_, &found) != 0)
       return base::Error{"A password cannot be read: standard input is not a terminal"};
@@ -116,7 +116,7 @@ class TerminalUI : public UI {
     PromptSignals signals;
     bool echoOff = ::tcsetattr(stdin_, TCSANOW, &quiet) == 0;
     std::optional<std::string> answer;
-    if (echoOff) answer = askLine(prompt, &signals);
+    if (echoOff) answer = AskLine(prompt, &signals);
     SayText("");  // the user's Enter was not echoed
     ::tcsetattr(stdin_, TCSANOW, &found);
     signals.ThrowIfReceived();
@@ -139,12 +139,12 @@ bool UI::Confirm(std::string_view prompt) {
 }
 
 bool UI::ConfirmDelete(std::string_view kind, std::string_view name) {
-  return confirmDelete(*this, "Really delete the %s %s?", kind, name);
+  return AskToDelete(*this, "Really delete the %s %s?", kind, name);
 }
 
 bool UI::ConfirmDeleteWithAssociations(std::string_view kind, std::string_view name) {
-  return confirmDelete(*this, "Really delete the %s %s and everything associated with it?", kind,
-                       name);
+  return AskToDelete(*this, "Really delete the %s %s and everything associated with it?", kind,
+                     name);
 }
 
 UITable::UITable(UI& ui, std::unique_ptr<terminal::Table> table)

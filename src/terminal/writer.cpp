@@ -9,7 +9,7 @@
 namespace zorvit::terminal {
 namespace {
 
-void writeAll(int fd, std::string_view text) {
+void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0) {
@@ -30,7 +30,7 @@ class BufferedStdout : public Writer {
     // out after what is held, rather than through a copy.
     if (text.size() >= kLimit) {
       Flush();
-      writeAll(STDOUT_FILENO, text);
+      WriteAll(STDOUT_FILENO, text);
       return;
     }
     buffer_ += text;
@@ -41,7 +41,7 @@ class BufferedStdout : public Writer {
     // Cleared first: a failed write is not retried at every later flush.
     std::string pending;
     pending.swap(buffer_);
-    writeAll(STDOUT_FILENO, pending);
+    WriteAll(STDOUT_FILENO, pending);
   }
 
  private:
@@ -52,11 +52,11 @@ class StderrWriter : public Writer {
  public:
   void Write(std::string_view text) override {
     FlushStdout();
-    writeAll(STDERR_FILENO, text);
+    WriteAll(STDERR_FILENO, text);
   }
 };
 
-BufferedStdout& stdoutWriter() {
+BufferedStdout& StdoutWriter() {
   // Never destroyed, so a write from another object's destructor at exit still
   // works; flushed by std::exit, whichever way the process gets there.
   static BufferedStdout* writer = [] {
@@ -70,7 +70,7 @@ BufferedStdout& stdoutWriter() {
 }  // namespace
 
 Writer& Stdout() {
-  return stdoutWriter();
+  return StdoutWriter();
 }
 
 Writer& Stderr() {
@@ -79,7 +79,7 @@ Writer& Stderr() {
 }
 
 void FlushStdout() {
-  stdoutWriter().Flush();
+  StdoutWriter().Flush();
 }
 
 }  // namespace zorvit::terminal

@@ -6,7 +6,7 @@
 namespace zorvit::trace {
 namespace {
 
-std::map<std::string, OwnSecrets, std::less<>>& declared() {
+std::map<std::string, OwnSecrets, std::less<>>& Declared() {
   static std::map<std::string, OwnSecrets, std::less<>> rules;
   return rules;
 }
@@ -14,7 +14,7 @@ std::map<std::string, OwnSecrets, std::less<>>& declared() {
 }  // namespace
 
 void DeclareOwnSecrets(std::string program, OwnSecrets rule) {
-  declared()[std::move(program)] = rule;
+  Declared()[std::move(program)] = rule;
 }
 
 std::vector<std::string> MaskCommandLine(std::vector<std::string> words, HiddenValues* hidden) {
@@ -24,7 +24,7 @@ std::vector<std::string> MaskCommandLine(std::vector<std::string> words, HiddenV
   if (auto slash = program.rfind('/'); slash != std::string_view::npos) {
     program.remove_prefix(slash + 1);
   }
-  if (auto rule = declared().find(program); rule != declared().end()) rule->second(words, found);
+  if (auto rule = Declared().find(program); rule != Declared().end()) rule->second(words, found);
   for (std::size_t i = 1; i < words.size(); ++i) words[i] = RedactText(words[i], &found);
   if (hidden != nullptr) hidden->insert(hidden->end(), found.begin(), found.end());
   return words;

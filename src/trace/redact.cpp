@@ -12,20 +12,20 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isAlnum(char c) {
+bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-std::size_t skipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsBlank(text[at])) ++at;
   return at;
 }
 
-int hexDigit(char c) {
+int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -33,20 +33,20 @@ int hexDigit(char c) {
 }
 
 // Adds `value` to what was hidden, when there is something to add.
-void keep(HiddenValues* hidden, std::string_view value) {
+void Keep(HiddenValues* hidden, std::string_view value) {
   if (hidden == nullptr || value.empty() || value == kHidden) return;
   hidden->emplace_back(value);
 }
 
 // Adds `value` and, when it reads otherwise decoded, its decoded form.
-void keep(HiddenValues* hidden, std::string_view value, const std::string& decoded) {
-  keep(hidden, value);
-  if (decoded != value) keep(hidden, decoded);
+void Keep(HiddenValues* hidden, std::string_view value, const std::string& decoded) {
+  Keep(hidden, value);
+  if (decoded != value) Keep(hidden, decoded);
 }
 
 // --- JSON ---------------------------------------------------------------------
 
-void appendUtf8(std::string& out, unsigned code) {
+void AppendUtf8(std::string& out, unsigned code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -65,11 +65,11 @@ void appendUtf8(std::string& out, unsigned code) {
 }
 
 // The four hex digits at `at` as a number; -1 when they are not.
-int hex4(std::string_view text, std::size_t at) {
+int Hex4(std::string_view text, std::size_t at) {
   if (at + 4 > text.size()) return -1;
   int code = 0;
   for (std::size_t i = at; i < at + 4; ++i) {
-    int digit = hexDigit(text[i]);
+    int digit = HexDigit(text[i]);
     if (digit < 0) return -1;
     code = code * 16 + digit;
   }
@@ -78,7 +78,7 @@ int hex4(std::string_view text, std::size_t at) {
 
 // What a quoted JSON string stands for: an escaped letter ("pass\u0077ord")
 // must not slip past the secret names, nor an escaped secret past the scrub.
-std::string unquote(std::string_view quoted) {
+std::string Unquote(std::string_view quoted) {
   std::string text;
   for (std::size_t i = 1; i < quoted.size() && quoted[i] != '"'; ++i) {
     if (quoted[i] != '\\' || i + 1 >= quoted.size()) {
@@ -103,7 +103,7 @@ std::string unquote(std::string_view quoted) {
         text += '\t';
         break;
       case 'u': {
-        int code = hex4(quoted, i + 1);
+        int code = Hex4(quoted, i + 1);
         if (code < 0) {
           text += 'u';
           break;
@@ -111,13 +111,13 @@ std::string unquote(std::string_view quoted) {
         i += 4;
         unsigned full = static_cast<unsigned>(code);
         int low = i + 2 < quoted.size() && quoted[i + 1] == '\\' && quoted[i + 2] == 'u'
-                      ? hex4(quoted, i + 3)
+                      ? Hex4(quoted, i + 3)
                       : -1;
         if (code >= 0xD800 && code < 0xDC00 && low >= 0xDC00 && low < 0xE000) {
           full = 0x10000 + ((full - 0xD800) << 10) + (static_cast<unsigned>(low) - 0xDC00);
           i += 6;
         }
-        appendUtf8(text, full);
+        AppendUtf8(text, full);
         break;
       }
       default:
@@ -129,30 +129,30 @@ std::string unquote(std::string_view quoted) {
 
 // Whether `text` is one JSON object or array (maybe cut short) and nothing
 // else: "[0]=x&password=y" is a form that merely starts like an array.
-bool isJson(std::string_view text) {
-  std::size_t start = skipBlanks(text, 0);
+bool IsJson(std::string_view text) {
+  std::size_t start = SkipBlanks(text, 0);
   if (start >= text.size() || (text[start] != '{' && text[start] != '[')) return false;
-  return skipBlanks(text, json::ValueEnd(text, start)) >= text.size();
+  return SkipBlanks(text, json::ValueEnd(text, start)) >= text.size();
 }
 
 // Adds the strings and numbers of a hidden JSON value (not its members' names).
-void keepJson(std::string_view value, HiddenValues* hidden) {
+void KeepJson(std::string_view value, HiddenValues* hidden) {
   if (hidden == nullptr) return;
   for (std::size_t i = 0; i < value.size();) {
     char c = value[i];
     if (c == '"') {
       std::size_t end = json::StringEnd(value, i);
-      std::size_t after = skipBlanks(value, end);
+      std::size_t after = SkipBlanks(value, end);
       if (after >= value.size() || value[after] != ':') {
         std::string_view quoted = value.substr(i, end - i);
         bool closed = quoted.size() >= 2 && quoted.back() == '"';
         std::string_view raw = quoted.substr(1, closed ? quoted.size() - 2 : npos);
-        keep(hidden, raw, unquote(quoted));
+        Keep(hidden, raw, Unquote(quoted));
       }
       i = end;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t end = std::min(value.find_first_of(",}] \t\r\n", i), value.size());
-      keep(hidden, value.substr(i, end - i));
+      Keep(hidden, value.substr(i, end - i));
       i = end;
     } else {
       ++i;
@@ -163,14 +163,14 @@ void keepJson(std::string_view value, HiddenValues* hidden) {
 // --- Forms and NAME=value pairs ----------------------------------------------
 
 // "%41" -> "A", "+" -> " ": a form field as its sender meant it.
-std::string formDecode(std::string_view text) {
+std::string FormDecode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-               hexDigit(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+    } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+               HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -181,44 +181,44 @@ std::string formDecode(std::string_view text) {
 
 // Where the form field that starts at `at` ends: at "&", or at "\u0026" as
 // a JSON encoder may write it.
-std::size_t fieldEnd(std::string_view text, std::size_t at) {
+std::size_t FieldEnd(std::string_view text, std::size_t at) {
   return std::min({text.find('&', at), text.find("\\u0026", at), text.size()});
 }
 
-std::string redactField(std::string_view field, HiddenValues* hidden) {
+std::string RedactField(std::string_view field, HiddenValues* hidden) {
   auto equals = field.find('=');
-  if (equals == npos || !IsSecretName(formDecode(field.substr(0, equals)))) {
+  if (equals == npos || !IsSecretName(FormDecode(field.substr(0, equals)))) {
     return std::string(field);
   }
   std::string_view value = field.substr(equals + 1);
   if (value.starts_with(kHidden)) return std::string(field);
-  keep(hidden, value, formDecode(value));
+  Keep(hidden, value, FormDecode(value));
   return std::string(field.substr(0, equals + 1)) + std::string(kHidden);
 }
 
-bool isPairNameChar(char c) {
-  return isAlnum(c) || c == '_' || c == '-' || c == '.' || c == '%' || c == '+' || c == '[' ||
+bool IsPairNameChar(char c) {
+  return IsAlnum(c) || c == '_' || c == '-' || c == '.' || c == '%' || c == '+' || c == '[' ||
          c == ']';
 }
 
 // Every "NAME=value" in free text ("Error: token=abc is invalid", a query
 // in a path): the value of a secret name, up to a blank, a quote or "&".
-std::string redactPairs(std::string_view text, HiddenValues* hidden) {
+std::string RedactPairs(std::string_view text, HiddenValues* hidden) {
   std::string out;
   std::size_t at = 0;
   for (std::size_t equals = text.find('='); equals != npos; equals = text.find('=', equals + 1)) {
     if (equals < at) continue;
     std::size_t name = equals;
-    while (name > at && isPairNameChar(text[name - 1])) --name;
+    while (name > at && IsPairNameChar(text[name - 1])) --name;
     std::size_t begin = equals + 1;
-    if (name == equals || !IsSecretName(formDecode(text.substr(name, equals - name))) ||
+    if (name == equals || !IsSecretName(FormDecode(text.substr(name, equals - name))) ||
         text.substr(begin).starts_with(kHidden)) {
       continue;
     }
-    std::size_t end = std::min(text.find_first_of("& \t\r\n\"'<>", begin), fieldEnd(text, begin));
+    std::size_t end = std::min(text.find_first_of("& \t\r\n\"'<>", begin), FieldEnd(text, begin));
     if (end == begin) continue;
     std::string_view value = text.substr(begin, end - begin);
-    keep(hidden, value, formDecode(value));
+    Keep(hidden, value, FormDecode(value));
     out += text.substr(at, begin - at);
     out += kHidden;
     at = end;
@@ -229,16 +229,16 @@ std::string redactPairs(std::string_view text, HiddenValues* hidden) {
 
 // --- NAME: value lines -----------------------------------------------------------
 
-bool isLineNameChar(char c) {
-  return isAlnum(c) || c == '_' || c == '-' || c == '.' || c == ' ' || c == '\t';
+bool IsLineNameChar(char c) {
+  return IsAlnum(c) || c == '_' || c == '-' || c == '.' || c == ' ' || c == '\t';
 }
 
 // One line "NAME: value" or "NAME=value" with the value of a secret name hidden.
-std::string redactLine(std::string_view line, HiddenValues* hidden) {
+std::string RedactLine(std::string_view line, HiddenValues* hidden) {
   std::size_t start = line.find_first_not_of(" \t");
   if (start == npos) return std::string(line);
   std::size_t separator = start;
-  while (separator < line.size() && isLineNameChar(line[separator])) ++separator;
+  while (separator < line.size() && IsLineNameChar(line[separator])) ++separator;
   if (separator == start || separator >= line.size() ||
       (line[separator] != ':' && line[separator] != '=')) {
     return std::string(line);
@@ -255,16 +255,16 @@ std::string redactLine(std::string_view line, HiddenValues* hidden) {
   if (line[separator] == ':') {
     redacted = RedactHeader(name, shown, hidden);  // "Authorization: bearer" keeps its scheme
   } else {
-    keep(hidden, shown);
+    Keep(hidden, shown);
   }
   return std::string(line.substr(0, value)) + redacted + std::string(line.substr(end));
 }
 
-std::string redactLines(std::string_view text, HiddenValues* hidden) {
+std::string RedactLines(std::string_view text, HiddenValues* hidden) {
   std::string out;
   for (std::size_t at = 0;;) {
     std::size_t end = std::min(text.find('\n', at), text.size());
-    out += redactLine(text.substr(at, end - at), hidden);
+    out += RedactLine(text.substr(at, end - at), hidden);
     if (end == text.size()) break;
     out += '\n';
     at = end + 1;
@@ -276,14 +276,14 @@ std::string redactLines(std::string_view text, HiddenValues* hidden) {
 
 // Whether `text` starts with a host (a name or "[v6]", maybe ":port") that
 // ends the text or is followed by a path, query or fragment.
-bool startsWithHost(std::string_view text) {
+bool StartsWithHost(std::string_view text) {
   std::size_t i = 0;
   if (!text.empty() && text[0] == '[') {
     i = text.find(']');
     if (i == npos) return false;
     ++i;
   } else {
-    while (i < text.size() && (isAlnum(text[i]) || text[i] == '.' || text[i] == '-' ||
+    while (i < text.size() && (IsAlnum(text[i]) || text[i] == '.' || text[i] == '-' ||
                                text[i] == '_' || text[i] == '%' || text[i] == '~')) {
       ++i;
     }
@@ -298,7 +298,7 @@ bool startsWithHost(std::string_view text) {
 
 // Where the user information ends in `rest`, a URL's text after its "//":
 // the index of its last "@", or npos when it has none.
-std::size_t userInfoEnd(std::string_view rest) {
+std::size_t UserInfoEnd(std::string_view rest) {
   // "\/" inside JSON ends the authority as "/" does.
   std::size_t delimiter = rest.find_first_of("/?#\\");
   std::string_view authority = rest.substr(0, delimiter);
@@ -315,13 +315,13 @@ std::size_t userInfoEnd(std::string_view rest) {
   if (port && (rest[delimiter] == '/' || rest[delimiter] == '\\')) return npos;
   for (std::size_t at = rest.rfind('@'); at != npos && at > delimiter;
        at = rest.rfind('@', at - 1)) {
-    if (startsWithHost(rest.substr(at + 1))) return at;
+    if (StartsWithHost(rest.substr(at + 1))) return at;
   }
   return npos;
 }
 
 // The user information of every URL hidden.
-std::string redactUserInfo(std::string_view text, HiddenValues* hidden) {
+std::string RedactUserInfo(std::string_view text, HiddenValues* hidden) {
   std::string out;
   std::size_t at = 0;
   for (;;) {
@@ -333,14 +333,14 @@ std::string redactUserInfo(std::string_view text, HiddenValues* hidden) {
     std::size_t end = std::min(text.find_first_of(" \t\r\n\"'<>", begin), text.size());
     std::string_view rest = text.substr(begin, end - begin);
     out += text.substr(at, begin - at);
-    std::size_t userEnd = userInfoEnd(rest);
+    std::size_t userEnd = UserInfoEnd(rest);
     if (userEnd == npos) {
       out += rest;
     } else {
       std::string_view user = rest.substr(0, userEnd);
-      keep(hidden, user, formDecode(user));
+      Keep(hidden, user, FormDecode(user));
       if (std::size_t colon = user.find(':'); colon != npos) {
-        keep(hidden, user.substr(colon + 1), formDecode(user.substr(colon + 1)));
+        Keep(hidden, user.substr(colon + 1), FormDecode(user.substr(colon + 1)));
       }
       out += kHidden;
       out += rest.substr(userEnd);
@@ -352,7 +352,7 @@ std::string redactUserInfo(std::string_view text, HiddenValues* hidden) {
 }
 
 // The secret fields of every query ("?...") and fragment ("#...") hidden.
-std::string redactQueries(std::string_view text, HiddenValues* hidden) {
+std::string RedactQueries(std::string_view text, HiddenValues* hidden) {
   std::string out;
   std::size_t at = 0;
   for (std::size_t mark = text.find_first_of("?#"); mark != npos;
@@ -374,19 +374,19 @@ std::string redactQueries(std::string_view text, HiddenValues* hidden) {
 }
 
 // "Basic dXNlcjpwYXNz": the pair it encodes, and the secret after its colon.
-void keepBasic(std::string_view credentials, HiddenValues* hidden) {
+void KeepBasic(std::string_view credentials, HiddenValues* hidden) {
   if (hidden == nullptr) return;
   std::string urlSafe(credentials);
   std::replace(urlSafe.begin(), urlSafe.end(), '+', '-');
   std::replace(urlSafe.begin(), urlSafe.end(), '/', '_');
   base::Result<std::string> pair = base::DecodeBase64URL(urlSafe);
   if (!pair) return;
-  keep(hidden, *pair);
+  Keep(hidden, *pair);
   if (auto colon = pair->find(':'); colon != std::string::npos)
-    keep(hidden, pair->substr(colon + 1));
+    Keep(hidden, pair->substr(colon + 1));
 }
 
-bool isWordPart(std::string_view part) {
+bool IsWordPart(std::string_view part) {
   static constexpr std::array<std::string_view, 4> kSecretParts = {"key", "pass", "pwd", "auth"};
   return std::find(kSecretParts.begin(), kSecretParts.end(), part) != kSecretParts.end();
 }
@@ -409,11 +409,11 @@ bool IsSecretName(std::string_view name) {
     bool capitalAfterSmall =
         c >= 'A' && c <= 'Z' && i > 0 &&
         ((name[i - 1] >= 'a' && name[i - 1] <= 'z') || (name[i - 1] >= '0' && name[i - 1] <= '9'));
-    if (!isAlnum(c) || capitalAfterSmall) {
-      if (isWordPart(part)) return true;
+    if (!IsAlnum(c) || capitalAfterSmall) {
+      if (IsWordPart(part)) return true;
       part.clear();
     }
-    if (isAlnum(c)) part += lower[i];
+    if (IsAlnum(c)) part += lower[i];
   }
   return false;
 }
@@ -432,16 +432,16 @@ std::string RedactJson(std::string_view text, HiddenValues* hidden) {
     std::string_view token = text.substr(at, end - at);
     out += token;
     at = end;
-    std::size_t colon = skipBlanks(text, at);
-    if (colon >= text.size() || text[colon] != ':' || !IsSecretName(unquote(token))) continue;
-    std::size_t value = skipBlanks(text, colon + 1);
+    std::size_t colon = SkipBlanks(text, at);
+    if (colon >= text.size() || text[colon] != ':' || !IsSecretName(Unquote(token))) continue;
+    std::size_t value = SkipBlanks(text, colon + 1);
     if (text.substr(value).starts_with("\"" + std::string(kHidden) + "\"")) continue;
     out += text.substr(at, value - at);
     out += '"';
     out += kHidden;
     out += '"';
     at = json::ValueEnd(text, value);
-    keepJson(text.substr(value, at - value), hidden);
+    KeepJson(text.substr(value, at - value), hidden);
   }
   return out;
 }
@@ -449,8 +449,8 @@ std::string RedactJson(std::string_view text, HiddenValues* hidden) {
 std::string RedactForm(std::string_view text, HiddenValues* hidden) {
   std::string out;
   for (std::size_t at = 0;;) {
-    std::size_t end = fieldEnd(text, at);
-    out += redactField(text.substr(at, end - at), hidden);
+    std::size_t end = FieldEnd(text, at);
+    out += RedactField(text.substr(at, end - at), hidden);
     if (end == text.size()) break;
     std::size_t next = text[end] == '&' ? end + 1 : end + 6;
     out += text.substr(end, next - end);
@@ -460,7 +460,7 @@ std::string RedactForm(std::string_view text, HiddenValues* hidden) {
 }
 
 std::string RedactUrls(std::string_view text, HiddenValues* hidden) {
-  return redactQueries(redactUserInfo(text, hidden), hidden);
+  return RedactQueries(RedactUserInfo(text, hidden), hidden);
 }
 
 std::string RedactHeader(std::string_view name, std::string_view value, HiddenValues* hidden) {
@@ -468,15 +468,15 @@ std::string RedactHeader(std::string_view name, std::string_view value, HiddenVa
     // The scheme ("bearer", "Basic") helps to find a fault and tells nothing.
     auto space = value.find(' ');
     std::string_view credentials = space == npos ? value : value.substr(space + 1);
-    keep(hidden, credentials);
+    Keep(hidden, credentials);
     if (space != npos && base::EqualFold(value.substr(0, space), "basic")) {
-      keepBasic(credentials, hidden);
+      KeepBasic(credentials, hidden);
     }
     if (space == npos) return std::string(kHidden);
     return std::string(value.substr(0, space + 1)) + std::string(kHidden);
   }
   if (IsSecretName(name)) {
-    keep(hidden, value);
+    Keep(hidden, value);
     return std::string(kHidden);
   }
   return RedactUrls(value, hidden);
@@ -484,9 +484,9 @@ std::string RedactHeader(std::string_view name, std::string_view value, HiddenVa
 
 std::string RedactText(std::string_view text, HiddenValues* hidden) {
   std::string shown = RedactJson(text, hidden);
-  if (!isJson(text)) shown = redactLines(shown, hidden);
+  if (!IsJson(text)) shown = RedactLines(shown, hidden);
   // URLs before pairs: "https://u:pass=word@host" is a URL's password whole.
-  return redactPairs(RedactUrls(shown, hidden), hidden);
+  return RedactPairs(RedactUrls(shown, hidden), hidden);
 }
 
 std::string RedactBody(std::string_view contentType, std::string_view body, HiddenValues* hidden) {

@@ -31,7 +31,7 @@ struct Settings {
   std::optional<std::pair<dev_t, ino_t>> standardError;
 };
 
-Settings& settings() {
+Settings& CurrentSettings() {
   static Settings value;
   return value;
 }
@@ -51,7 +51,7 @@ std::string TimeStamp(std::chrono::system_clock::time_point now) {
 }
 
 // Why the open file `fd` cannot take the trace, or nothing when it can.
-std::optional<std::string> refusal(const Settings& s, int fd) {
+std::optional<std::string> Refusal(const Settings& s, int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::string(std::strerror(errno));
   if (s.standardError && info.st_dev == s.standardError->first &&
@@ -80,7 +80,7 @@ bool OpenFile(Settings& s) {
   if (fd < 0) {
     reason = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
   } else {
-    reason = refusal(s, fd);
+    reason = Refusal(s, fd);
   }
   if (!reason) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -97,14 +97,14 @@ bool OpenFile(Settings& s) {
 
 // Values zorvit sent as secrets (HideEverywhere), with the forms they take
 // when echoed inside JSON or a URL.
-std::vector<std::string>& sentSecrets() {
+std::vector<std::string>& SentSecrets() {
   static std::vector<std::string> values;
   return values;
 }
 
 // `text` with every remembered secret replaced by kHidden.
-void scrub(std::string& text) {
-  for (const std::string& secret : sentSecrets()) {
+void Scrub(std::string& text) {
+  for (const std::string& secret : SentSecrets()) {
     for (std::size_t at = text.find(secret); at != std::string::npos;
          at = text.find(secret, at + kHidden.size())) {
       text.replace(at, secret.size(), kHidden);
@@ -114,7 +114,7 @@ void scrub(std::string& text) {
 
 // The forms `value` takes inside a JSON string ("\"" escaped, "/" maybe as
 // "\/") and a URL.
-std::vector<std::string> echoedForms(const std::string& value) {
+std::vector<std::string> EchoedForms(const std::string& value) {
   std::string json, slashes;
   for (char c : value) {
     if (c == '"' || c == '\\') json += '\\';
@@ -125,7 +125,7 @@ std::vector<std::string> echoedForms(const std::string& value) {
 }
 
 void Emit(const std::string& text) {
-  Settings& s = settings();
+  Settings& s = CurrentSettings();
   if (s.sink == Sink::kStderr) {
     terminal::Stderr().Write(text);
     return;
@@ -146,14 +146,14 @@ void Emit(const std::string& text) {
 void ForgetInheritedFile() {
   // The descriptor was closed with the others the child inherited; its
   // number may already name another file, so it is dropped, never closed.
-  settings().fd = -1;
+  CurrentSettings().fd = -1;
 }
 
 void Start(const char* setting, bool completing) {
-  Settings& s = settings();
+  Settings& s = CurrentSettings();
   if (s.fd >= 0) ::close(s.fd);
   s = Settings{};
-  sentSecrets().clear();
+  SentSecrets().clear();
   std::string value = base::TrimSpace(setting == nullptr ? "" : setting);
   std::string word = base::ToLower(value);
   if (word.empty() || word == "false" || word == "0" || word == "no" || word == "off") return;
@@ -171,13 +171,13 @@ void Start(const char* setting, bool completing) {
 }
 
 void HideEverywhere(const HiddenValues& values) {
-  std::vector<std::string>& known = sentSecrets();
+  std::vector<std::string>& known = SentSecrets();
   for (const std::string& value : values) {
     // Too short a value would hide ordinary words, one inside kHidden would hide kHidden.
     if (value.size() < kShortestRemembered || kHidden.find(value) != std::string_view::npos) {
       continue;
     }
-    for (std::string& form : echoedForms(value)) {
+    for (std::string& form : EchoedForms(value)) {
       if (std::find(known.begin(), known.end(), form) == known.end()) known.push_back(form);
     }
   }
@@ -187,7 +187,7 @@ void HideEverywhere(const HiddenValues& values) {
 }
 
 bool On() {
-  return settings().sink != Sink::kNone;
+  return CurrentSettings().sink != Sink::kNone;
 }
 
 Entry::Entry(std::string_view title)
@@ -201,16 +201,16 @@ void Entry::Line(std::string_view text) {
 }
 
 void Entry::Body(std::string_view label, std::string_view contentType, std::string_view body) {
-  addBody(label, contentType, body, nullptr);
+  AddBody(label, contentType, body, nullptr);
 }
 
 void Entry::SentBody(std::string_view label, std::string_view contentType, std::string_view body) {
   HiddenValues sent;
-  addBody(label, contentType, body, &sent);
+  AddBody(label, contentType, body, &sent);
   HideEverywhere(sent);
 }
 
-void Entry::addBody(std::string_view label, std::string_view contentType, std::string_view body,
+void Entry::AddBody(std::string_view label, std::string_view contentType, std::string_view body,
                     HiddenValues* sent) {
   if (body.empty()) {
     Line(base::Sprintf("%s: empty", label));
@@ -220,7 +220,7 @@ void Entry::addBody(std::string_view label, std::string_view contentType, std::s
   // Redacted whole first: a cut must not leave half a secret unrecognised.
   std::string shown = RedactBody(contentType, body, sent);
   if (sent != nullptr) HideEverywhere(*sent);
-  scrub(shown);
+  Scrub(shown);
   bool cut = shown.size() > kBodyLimit;
   if (cut) shown.resize(kBodyLimit);
   lines_ += shown;
@@ -237,7 +237,7 @@ void Entry::Write() {
                   .count();
   std::string text =
       base::Sprintf("[%s] %s (%d ms)\n%s\n", stamp_, title_, static_cast<long long>(took), lines_);
-  scrub(text);
+  Scrub(text);
   Emit(text);
 }
 

@@ -77,7 +77,7 @@ class Entry {
   std::chrono::steady_clock::time_point start_;
   bool written_ = false;
 
-  void addBody(std::string_view label, std::string_view contentType, std::string_view body,
+  void AddBody(std::string_view label, std::string_view contentType, std::string_view body,
                HiddenValues* sent);
 };
 

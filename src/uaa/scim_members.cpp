@@ -11,18 +11,18 @@ namespace {
 
 // The value `text` holds, which has been parsed once already: objects and
 // arrays rebuilt from their members' texts, numbers kept as their text.
-json::OrderedJson fromParsedText(std::string_view text) {
+json::OrderedJson FromParsedText(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t\r\n");
   char c = first == std::string_view::npos ? '\0' : text[first];
   if (c == '{') {
     json::OrderedJson object = json::OrderedJson::object();
-    for (const auto& [name, member] : json::RawMembers(text)) object[name] = fromParsedText(member);
+    for (const auto& [name, member] : json::RawMembers(text)) object[name] = FromParsedText(member);
     return object;
   }
   if (c == '[') {
     json::OrderedJson array = json::OrderedJson::array();
     for (std::string_view element : json::RawElements(text)) {
-      array.push_back(fromParsedText(element));
+      array.push_back(FromParsedText(element));
     }
     return array;
   }
@@ -35,7 +35,7 @@ json::OrderedJson fromParsedText(std::string_view text) {
 
 json::OrderedJson AsReceived(std::string_view text) {
   if (!json::ParseOrdered(text)) return nullptr;
-  return fromParsedText(text);
+  return FromParsedText(text);
 }
 
 base::Result<std::optional<std::vector<json::OrderedJson>>> ListMembers(Scim& scim,

@@ -18,7 +18,7 @@ using json::Scanner;
 // Strict reads: the value must have the field's type, else `bad` is set;
 // null gives the empty value. Each consumes the value and returns false only
 // when the JSON is malformed.
-bool readText(Scanner& in, std::string& field, bool& bad) {
+bool ReadClaimText(Scanner& in, std::string& field, bool& bad) {
   json::ScannedText text;
   bool ok = json::ReadText(in, text);
   field = std::move(text.text);
@@ -26,7 +26,7 @@ bool readText(Scanner& in, std::string& field, bool& bad) {
   return ok;
 }
 
-bool readInteger(Scanner& in, std::int64_t& field, bool& bad) {
+bool ReadInteger(Scanner& in, std::int64_t& field, bool& bad) {
   field = 0;
   Scanner::Kind kind = in.Peek();
   if (kind == Scanner::Kind::kNull) return in.ReadNull();
@@ -40,7 +40,7 @@ bool readInteger(Scanner& in, std::int64_t& field, bool& bad) {
   return true;
 }
 
-bool readTextList(Scanner& in, std::vector<std::string>& field, bool& bad) {
+bool ReadTextList(Scanner& in, std::vector<std::string>& field, bool& bad) {
   field.clear();
   Scanner::Kind kind = in.Peek();
   if (kind == Scanner::Kind::kNull) return in.ReadNull();
@@ -48,13 +48,13 @@ bool readTextList(Scanner& in, std::vector<std::string>& field, bool& bad) {
     bad = true;
     return in.Skip();
   }
-  return in.ReadArray([&] { return readText(in, field.emplace_back(), bad); });
+  return in.ReadArray([&] { return ReadClaimText(in, field.emplace_back(), bad); });
 }
 
 // `exp`, recording whether the token has one (null counts as none).
-bool expiry(Scanner& in, TokenClaims& claims, bool& bad) {
+bool Expiry(Scanner& in, TokenClaims& claims, bool& bad) {
   claims.HasExpiry = in.Peek() == Scanner::Kind::kNumber;
-  return readInteger(in, claims.ExpiresAt, bad);
+  return ReadInteger(in, claims.ExpiresAt, bad);
 }
 
 using Read = bool (*)(Scanner&, TokenClaims&, bool&);
@@ -65,35 +65,35 @@ struct Slot {
 };
 
 template <std::string TokenClaims::*Field>
-bool text(Scanner& in, TokenClaims& claims, bool& bad) {
-  return readText(in, claims.*Field, bad);
+bool Text(Scanner& in, TokenClaims& claims, bool& bad) {
+  return ReadClaimText(in, claims.*Field, bad);
 }
 template <std::int64_t TokenClaims::*Field>
-bool integer(Scanner& in, TokenClaims& claims, bool& bad) {
-  return readInteger(in, claims.*Field, bad);
+bool Integer(Scanner& in, TokenClaims& claims, bool& bad) {
+  return ReadInteger(in, claims.*Field, bad);
 }
 template <std::vector<std::string> TokenClaims::*Field>
-bool textList(Scanner& in, TokenClaims& claims, bool& bad) {
-  return readTextList(in, claims.*Field, bad);
+bool TextList(Scanner& in, TokenClaims& claims, bool& bad) {
+  return ReadTextList(in, claims.*Field, bad);
 }
 
 constexpr Slot kSlots[] = {
-    {"jti", &text<&TokenClaims::ID>},
-    {"sub", &text<&TokenClaims::Subject>},
-    {"scope", &textList<&TokenClaims::Scopes>},
-    {"client_id", &text<&TokenClaims::ClientID>},
-    {"grant_type", &text<&TokenClaims::GrantType>},
-    {"user_id", &text<&TokenClaims::UserID>},
-    {"origin", &text<&TokenClaims::Origin>},
-    {"user_name", &text<&TokenClaims::UserName>},
-    {"email", &text<&TokenClaims::Email>},
-    {"auth_time", &integer<&TokenClaims::AuthTime>},
-    {"iat", &integer<&TokenClaims::IssuedAt>},
-    {"exp", &expiry},
-    {"iss", &text<&TokenClaims::Issuer>},
-    {"zid", &text<&TokenClaims::ZoneID>},
-    {"aud", &textList<&TokenClaims::Audience>},
-    {"nbf", &integer<&TokenClaims::NotBefore>},
+    {"jti", &Text<&TokenClaims::ID>},
+    {"sub", &Text<&TokenClaims::Subject>},
+    {"scope", &TextList<&TokenClaims::Scopes>},
+    {"client_id", &Text<&TokenClaims::ClientID>},
+    {"grant_type", &Text<&TokenClaims::GrantType>},
+    {"user_id", &Text<&TokenClaims::UserID>},
+    {"origin", &Text<&TokenClaims::Origin>},
+    {"user_name", &Text<&TokenClaims::UserName>},
+    {"email", &Text<&TokenClaims::Email>},
+    {"auth_time", &Integer<&TokenClaims::AuthTime>},
+    {"iat", &Integer<&TokenClaims::IssuedAt>},
+    {"exp", &Expiry},
+    {"iss", &Text<&TokenClaims::Issuer>},
+    {"zid", &Text<&TokenClaims::ZoneID>},
+    {"aud", &TextList<&TokenClaims::Audience>},
+    {"nbf", &Integer<&TokenClaims::NotBefore>},
 };
 
 // Read in one pass without a tree: every completion decodes cf's token.

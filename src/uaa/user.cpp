@@ -16,38 +16,38 @@ namespace {
 enum class Members { kModeled, kAll };
 
 // `out` (a record's own members), followed by its carried ones when all are asked for.
-json::OrderedJson withCarried(json::OrderedJson out, const json::CarriedMembers& carried,
+json::OrderedJson WithCarried(json::OrderedJson out, const json::CarriedMembers& carried,
                               Members members) {
   return members == Members::kAll ? carried.Append(std::move(out)) : out;
 }
 
-json::OrderedJson encode(const Meta& meta, Members members) {
+json::OrderedJson EncodeMembers(const Meta& meta, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutInteger(out, "version", meta.Version);
   PutText(out, "created", meta.Created);
   PutText(out, "lastModified", meta.LastModified);
-  return withCarried(std::move(out), meta.Carried, members);
+  return WithCarried(std::move(out), meta.Carried, members);
 }
 
-json::OrderedJson encode(const Name& name, Members members) {
+json::OrderedJson EncodeMembers(const Name& name, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutText(out, "givenName", name.GivenName);
   PutText(out, "familyName", name.FamilyName);
-  return withCarried(std::move(out), name.Carried, members);
+  return WithCarried(std::move(out), name.Carried, members);
 }
 
-json::OrderedJson encode(const Value& value, Members members) {
+json::OrderedJson EncodeMembers(const Value& value, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   PutText(out, "value", value.Value);
   PutBool(out, "primary", value.Primary);
-  return withCarried(std::move(out), value.Carried, members);
+  return WithCarried(std::move(out), value.Carried, members);
 }
 
 void PutValues(json::OrderedJson& out, const char* key, const std::vector<Value>& values,
                Members members) {
   if (values.empty()) return;
   json::OrderedJson list = json::OrderedJson::array();
-  for (const Value& value : values) list.push_back(encode(value, members));
+  for (const Value& value : values) list.push_back(EncodeMembers(value, members));
   out[key] = std::move(list);
 }
 
@@ -58,13 +58,13 @@ void PutState(json::OrderedJson& out, const char* key, std::optional<bool> value
 }
 
 // The user's own members (its carried ones left to the caller).
-json::OrderedJson encodeOwn(const User& user, Members members) {
+json::OrderedJson EncodeOwn(const User& user, Members members) {
   json::OrderedJson out = json::OrderedJson::object();
   out["id"] = user.ID;
-  out["meta"] = encode(user.Meta, members);
+  out["meta"] = EncodeMembers(user.Meta, members);
   PutText(out, "userName", user.UserName);
   PutText(out, "password", user.Password);
-  out["name"] = encode(user.Name, members);
+  out["name"] = EncodeMembers(user.Name, members);
   PutValues(out, "emails", user.Emails, members);
   PutTextList(out, "groups", user.Groups);
   PutTextList(out, "approval", user.Approval);
@@ -79,9 +79,9 @@ json::OrderedJson encodeOwn(const User& user, Members members) {
 
 // Finishes a record read by `read`: keeps what it did not read as it stood.
 template <class Record>
-Record settled(Record record, const json::LenientReader& read) {
+Record Settled(Record record, const json::LenientReader& read) {
   record.Carried = read.Carried();
-  record.Carried.Settle(encode(record, Members::kAll));
+  record.Carried.Settle(EncodeMembers(record, Members::kAll));
   return record;
 }
 
@@ -90,7 +90,7 @@ Name NameFromJson(const json::OrderedJson& value, std::string_view text) {
   Name name;
   name.GivenName = read.Text("givenName");
   name.FamilyName = read.Text("familyName");
-  return settled(std::move(name), read);
+  return Settled(std::move(name), read);
 }
 
 Value ValueFromJson(const json::OrderedJson& value, std::string_view text) {
@@ -98,7 +98,7 @@ Value ValueFromJson(const json::OrderedJson& value, std::string_view text) {
   Value result;
   result.Value = read.Text("value");
   result.Primary = read.Boolean("primary");
-  return settled(std::move(result), read);
+  return Settled(std::move(result), read);
 }
 
 }  // namespace
@@ -109,27 +109,27 @@ Meta MetaFromJson(const json::OrderedJson& value, std::string_view text) {
   meta.Version = read.Integer("version");
   meta.Created = read.Text("created");
   meta.LastModified = read.Text("lastModified");
-  return settled(std::move(meta), read);
+  return Settled(std::move(meta), read);
 }
 
 json::OrderedJson ToJson(const Meta& meta) {
-  return encode(meta, Members::kModeled);
+  return EncodeMembers(meta, Members::kModeled);
 }
 
 json::OrderedJson ToJson(const Name& name) {
-  return encode(name, Members::kModeled);
+  return EncodeMembers(name, Members::kModeled);
 }
 
 json::OrderedJson ToJson(const Value& value) {
-  return encode(value, Members::kModeled);
+  return EncodeMembers(value, Members::kModeled);
 }
 
 json::OrderedJson ToJson(const User& user) {
-  return encodeOwn(user, Members::kModeled);
+  return EncodeOwn(user, Members::kModeled);
 }
 
 json::OrderedJson BodyJson(const User& user) {
-  return user.Carried.Append(encodeOwn(user, Members::kAll));
+  return user.Carried.Append(EncodeOwn(user, Members::kAll));
 }
 
 User UserFromJson(const json::OrderedJson& value, std::string_view text) {
@@ -151,7 +151,7 @@ User UserFromJson(const json::OrderedJson& value, std::string_view text) {
   user.ZoneID = read.Text("zoneId");
   user.PasswordLastModified = read.Text("passwordLastModified");
   user.Carried = read.Carried();
-  user.Carried.Settle(encodeOwn(user, Members::kAll));
+  user.Carried.Settle(EncodeOwn(user, Members::kAll));
   return user;
 }
 

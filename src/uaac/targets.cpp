@@ -19,7 +19,7 @@ namespace zorvit::uaac {
 namespace {
 
 // ConfigDir/uaac.json, or empty without a configuration directory.
-std::string configPath() {
+std::string ConfigPath() {
   const std::string& configDir = global::Env().ConfigDir;
   if (configDir.empty()) return "";
   return (std::filesystem::path(configDir) / "uaac.json").string();
@@ -36,7 +36,7 @@ class targets : public TargetsInterface {
     if (!current.context.Refresh.empty()) {
       base::Result<uaa::TokenResponse> renewed = Renew(current.target, current.context, now);
       if (renewed) {
-        current.context = storeRenewal(*renewed);
+        current.context = StoreRenewal(*renewed);
         return current;
       }
       renewalError = renewed.error();
@@ -63,7 +63,7 @@ class targets : public TargetsInterface {
 
   void LoadConfig() override {
     list_.clear();
-    std::string path = configPath();
+    std::string path = ConfigPath();
     if (path.empty()) return;
     std::optional<std::string> text = base::ReadWholeFile(path);
     if (!text) return;
@@ -72,7 +72,7 @@ class targets : public TargetsInterface {
   }
 
   bool LookupAndSetCurrent(const std::string& url, const std::string& context) override {
-    Target* target = clearCurrentAndFind(url);
+    Target* target = ClearCurrentAndFind(url);
     if (target == nullptr) return false;
     target->Current = true;
     for (auto& [key, each] : target->Contexts) each.Current = false;
@@ -90,7 +90,7 @@ class targets : public TargetsInterface {
 
   void SetCurrent(const std::string& url, const std::string& cfInstanceURL, bool skipSslVerify,
                   const std::string& caCertFile, const uaa::TokenResponse& tr) override {
-    Target* target = clearCurrentAndFind(url);
+    Target* target = ClearCurrentAndFind(url);
     if (target == nullptr) {
       target = &list_.emplace_back();
       target->TargetURL = url;
@@ -99,7 +99,7 @@ class targets : public TargetsInterface {
     target->SkipSsl = skipSslVerify;
     target->CaCertFilePath = caCertFile;
     target->Current = true;
-    storeContext(*target, tr);
+    StoreContext(*target, tr);
     save();
   }
 
@@ -119,7 +119,7 @@ class targets : public TargetsInterface {
 
  private:
   // Clears the current flag of every target; the target with exactly this URL, or null.
-  Target* clearCurrentAndFind(const std::string& url) {
+  Target* ClearCurrentAndFind(const std::string& url) {
     Target* found = nullptr;
     for (Target& target : list_) {
       target.Current = false;
@@ -130,10 +130,10 @@ class targets : public TargetsInterface {
 
   // Puts the renewed tokens in the current context, as a log-in would, and
   // saves. A server that sends no new refresh token leaves the old one in use.
-  Context storeRenewal(const uaa::TokenResponse& tr) {
+  Context StoreRenewal(const uaa::TokenResponse& tr) {
     // GetCurrent found both a moment ago.
     Context* context = FindCurrentContext(*FindCurrentTarget(list_));
-    if (auto claims = uaa::TokenClaimsFactory->New(tr.Access)) putClaims(*context, *claims);
+    if (auto claims = uaa::TokenClaimsFactory->New(tr.Access)) PutClaims(*context, *claims);
     context->Access = tr.Access;
     if (!tr.Refresh.empty()) context->Refresh = tr.Refresh;
     context->Type = tr.Type;
@@ -142,7 +142,7 @@ class targets : public TargetsInterface {
   }
 
   // What a context keeps of its token's claims.
-  static void putClaims(Context& context, const uaa::TokenClaims& claims) {
+  static void PutClaims(Context& context, const uaa::TokenClaims& claims) {
     context.ID = claims.ID;
     context.UserID = claims.UserID;
     context.UserName = claims.UserName;
@@ -153,14 +153,14 @@ class targets : public TargetsInterface {
   // Makes the token's context the target's current one, keyed by the token's
   // user name, else its client ID. A token that does not decode leaves the
   // contexts as they are.
-  static void storeContext(Target& target, const uaa::TokenResponse& tr) {
+  static void StoreContext(Target& target, const uaa::TokenResponse& tr) {
     auto claims = uaa::TokenClaimsFactory->New(tr.Access);
     if (!claims) return;
     for (auto& [key, context] : target.Contexts) context.Current = false;
     const std::string& key = claims->UserName.empty() ? claims->ClientID : claims->UserName;
     if (key.empty()) return;
     Context& context = target.Contexts[key];
-    putClaims(context, *claims);
+    PutClaims(context, *claims);
     context.Access = tr.Access;
     context.Refresh = tr.Refresh;
     context.Type = tr.Type;
@@ -172,7 +172,7 @@ class targets : public TargetsInterface {
   // the previous file whole. A failure is not reported; the list in memory
   // still serves the rest of the command.
   void save() const {
-    std::string path = configPath();
+    std::string path = ConfigPath();
     if (path.empty()) return;
     (void)base::WriteWholeFile(path, EncodeTargets(list_));
   }

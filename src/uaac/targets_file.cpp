@@ -10,7 +10,7 @@ namespace {
 using json::Json;
 using json::OrderedJson;
 
-OrderedJson encodeContext(const Context& context) {
+OrderedJson EncodeContext(const Context& context) {
   OrderedJson out = OrderedJson::object();
   json::PutText(out, "jti", context.ID);
   json::PutText(out, "user_id", context.UserID);
@@ -24,7 +24,7 @@ OrderedJson encodeContext(const Context& context) {
   return out;
 }
 
-OrderedJson encodeTarget(const Target& target) {
+OrderedJson EncodeTarget(const Target& target) {
   OrderedJson out = OrderedJson::object();
   json::PutText(out, "url", target.TargetURL);
   json::PutText(out, "cf_url", target.CfInstanceURL);
@@ -34,13 +34,13 @@ OrderedJson encodeTarget(const Target& target) {
   if (!target.Contexts.empty()) {
     // std::map keeps the keys in ascending byte order, the order they are written in.
     OrderedJson contexts = OrderedJson::object();
-    for (const auto& [key, context] : target.Contexts) contexts[key] = encodeContext(context);
+    for (const auto& [key, context] : target.Contexts) contexts[key] = EncodeContext(context);
     out["contexts"] = std::move(contexts);
   }
   return out;
 }
 
-base::Status decodeContext(const Json& value, Context& context) {
+base::Status DecodeContext(const Json& value, Context& context) {
   json::RecordDecoder decoder(value, "a context");
   decoder.Text("jti", context.ID);
   decoder.Text("user_id", context.UserID);
@@ -54,7 +54,7 @@ base::Status decodeContext(const Json& value, Context& context) {
   return decoder.Error();
 }
 
-base::Status decodeTarget(const Json& value, Target& target) {
+base::Status DecodeTarget(const Json& value, Target& target) {
   json::RecordDecoder decoder(value, "a target");
   decoder.Text("url", target.TargetURL);
   decoder.Text("cf_url", target.CfInstanceURL);
@@ -66,7 +66,7 @@ base::Status decodeTarget(const Json& value, Target& target) {
       decoder.Fail("contexts", "object", *contexts);
     } else {
       for (const auto& [key, element] : contexts->items()) {
-        decoder.Fail(decodeContext(element, target.Contexts[key]));
+        decoder.Fail(DecodeContext(element, target.Contexts[key]));
       }
     }
   }
@@ -77,7 +77,7 @@ base::Status decodeTarget(const Json& value, Target& target) {
 
 std::string EncodeTargets(const std::vector<Target>& targets) {
   OrderedJson list = OrderedJson::array();
-  for (const Target& target : targets) list.push_back(encodeTarget(target));
+  for (const Target& target : targets) list.push_back(EncodeTarget(target));
   return json::EncodeIndent(list, "  ");
 }
 
@@ -88,7 +88,7 @@ std::optional<std::vector<Target>> DecodeTargets(std::string_view text) {
   if (value->is_null()) return targets;
   if (!value->is_array()) return std::nullopt;
   for (const Json& element : *value) {
-    if (!decodeTarget(element, targets.emplace_back()).ok()) return std::nullopt;
+    if (!DecodeTarget(element, targets.emplace_back()).ok()) return std::nullopt;
   }
   return targets;
 }

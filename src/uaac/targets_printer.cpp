@@ -17,7 +17,7 @@ namespace {
 
 using terminal::EntityNameColor;
 
-std::string describe(const Context& context) {
+std::string Describe(const Context& context) {
   if (!context.UserID.empty()) {
     return base::Sprintf("User: %s, Client: %s", context.UserName, context.ClientID);
   }
@@ -53,7 +53,7 @@ void PrintTargets(const std::vector<Target>& targets) {
       table->Add({base::Sprintf("%d", id), target.Current ? "*" : "", name, "No context"});
     } else {
       table->Add(
-          {base::Sprintf("%d", id), context == current ? "*" : "", name, describe(*context)});
+          {base::Sprintf("%d", id), context == current ? "*" : "", name, Describe(*context)});
     }
     added = true;
   });

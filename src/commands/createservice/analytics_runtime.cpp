@@ -28,7 +28,7 @@ struct AnalyticsRuntimeServiceParameters {
 };
 
 // The two inner objects are always written; their members only when set.
-json::OrderedJson toJson(const AnalyticsRuntimeServiceParameters& parameters) {
+json::OrderedJson ToJson(const AnalyticsRuntimeServiceParameters& parameters) {
   auto setIfAny = [](json::OrderedJson& object, const char* key, const std::string& value) {
     if (!value.empty()) object[key] = value;
   };
@@ -97,7 +97,7 @@ void createAnalyticsRuntime(const cli::Context& context) {
   }
 
   global::UI->Say("");
-  cf::Item instance = InstanceWithParameters(context, plan, toJson(parameters));
+  cf::Item instance = InstanceWithParameters(context, plan, ToJson(parameters));
   std::optional<json::Json> credentials = helpers::ServiceInfo->FetchFor(instance);
   std::string scope =
       RequiredText(instance, credentials, cf::constants::ZorvitAnalyticsRuntimeOauthScopes);

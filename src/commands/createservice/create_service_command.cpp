@@ -28,7 +28,7 @@ std::vector<cli::Flag> createServiceFlags() {
   };
 }
 
-const Handler* findHandler(const std::string& service) {
+const Handler* FindHandler(const std::string& service) {
   const auto& handlers = CreateServiceHandlers();
   auto found = handlers.find(service);
   return found == handlers.end() ? nullptr : &found->second;
@@ -36,25 +36,25 @@ const Handler* findHandler(const std::string& service) {
 
 // The argument counts come before the registry: an unknown service with too
 // few arguments is a usage error too.
-cli::StepResult checkArguments(cli::Context& context) {
+cli::StepResult CheckArguments(cli::Context& context) {
   std::size_t needed = context.First() == kUaaService ? 3 : 4;
   if (context.NArg() < needed) return cli::ExitError{"Incorrect Usage", 1};
-  if (findHandler(context.First()) == nullptr) {
+  if (FindHandler(context.First()) == nullptr) {
     global::UI->Failed("No handler found for service '%s'", context.First());
   }
   return cli::Continue();
 }
 
-cli::StepResult createService(cli::Context& context) {
+cli::StepResult CreateService(cli::Context& context) {
   global::UI->Say("");
-  const Handler* handler = findHandler(context.First());
+  const Handler* handler = FindHandler(context.First());
   if (handler == nullptr) global::UI->Failed("No handler found for service '%s'", context.First());
   (*handler)(context);
   return cli::Continue();
 }
 
 // Candidates for the next positional argument, in the order the lookups give them.
-std::vector<std::string> candidates(const cli::Context& context) {
+std::vector<std::string> Candidates(const cli::Context& context) {
   const std::string service = context.First();
   switch (context.NArg()) {
     case kServiceArg:
@@ -83,8 +83,8 @@ std::vector<std::string> candidates(const cli::Context& context) {
   }
 }
 
-void complete(cli::Context& context) {
-  std::vector<std::string> names = candidates(context);
+void Complete(cli::Context& context) {
+  std::vector<std::string> names = Candidates(context);
   for (const std::string& name : names) global::UI->Say(name);
   if (names.empty()) helpers::Completions->PrintFlags(context, context.command()->flags);
 }
@@ -100,9 +100,9 @@ cli::Command CreateServiceCommand() {
       "SERVICE PLAN SERVICE_INSTANCE <UAA_INSTANCE> <ASSET_INSTANCE> <TIMESERIES_INSTANCE> "
       "<ANALYTICS_CATALOG_INSTANCE>";
   command.flags = createServiceFlags();
-  command.before = checkArguments;
-  command.action = createService;
-  command.completion = complete;
+  command.before = CheckArguments;
+  command.action = CreateService;
+  command.completion = Complete;
   return command;
 }
 

@@ -23,12 +23,12 @@ using terminal::EntityNameColor;
 constexpr const char* kServiceInstancesPath = "/v3/service_instances";
 constexpr const char* kAdminClientID = "admin";
 
-std::string missingValue(const cf::Item& instance, const char* what, const std::string& path) {
+std::string MissingValue(const cf::Item& instance, const char* what, const std::string& path) {
   return base::Sprintf("The credentials of service instance %s hold no %s at %q",
                        EntityNameColor(instance.Name), what, path);
 }
 
-std::optional<json::Json> valueAt(const std::optional<json::Json>& credentials,
+std::optional<json::Json> ValueAt(const std::optional<json::Json>& credentials,
                                   const std::string& path) {
   if (!credentials) return std::nullopt;
   return helpers::ServiceInfo->ResolveJSONPath(*credentials, path);
@@ -36,14 +36,14 @@ std::optional<json::Json> valueAt(const std::optional<json::Json>& credentials,
 
 // The UAA instance's text at `path`. An empty one fails as a missing one does:
 // an empty issuer would be trusted for good, an empty URL asked for tokens.
-std::string uaaText(const helpers::UaaInstance& uaaInstance, const char* path) {
+std::string UaaText(const helpers::UaaInstance& uaaInstance, const char* path) {
   std::string text = RequiredText(uaaInstance.item, uaaInstance.credentials, path);
-  if (text.empty()) global::UI->Failed("%s", missingValue(uaaInstance.item, "text", path));
+  if (text.empty()) global::UI->Failed("%s", MissingValue(uaaInstance.item, "text", path));
   return text;
 }
 
 // Refreshes the cached service instances of the current space.
-void refreshServiceInstances() {
+void RefreshServiceInstances() {
   cf::Cache->InvalidateServiceInstances();
   cf::Lookup->ServiceInstances();  // refills the cache at once
   global::UI->Say("");
@@ -77,7 +77,7 @@ helpers::UaaInstance VerifyZorvitUaaInstance(const cli::Context& context) {
 }
 
 void SetCurrentTarget(const cli::Context& context, const helpers::UaaInstance& uaaInstance) {
-  std::string url = uaaText(uaaInstance, cf::constants::ZorvitUaaURI);
+  std::string url = UaaText(uaaInstance, cf::constants::ZorvitUaaURI);
   if (!uaac::Targets->LookupAndSetCurrent(url, kAdminClientID)) {
     std::string caCert = context.String("ca-cert");
     bool skipSsl = context.Bool("skip-ssl-validation");
@@ -194,12 +194,12 @@ void CreateOrUpdateClient(const OAuthClient& client, const cf::Item& uaaInstance
 }
 
 void FinishServiceInstance(const cf::Item& instance) {
-  refreshServiceInstances();
+  RefreshServiceInstances();
   helpers::ServiceInfo->PrintFor(instance);
 }
 
 void FinishServiceInstance(const cf::Item& instance, const std::optional<json::Json>& credentials) {
-  refreshServiceInstances();
+  RefreshServiceInstances();
   helpers::ServiceInfo->PrintFetched(instance, credentials);
 }
 
@@ -219,18 +219,18 @@ void CreateInstanceWithClient(const cli::Context& context, AdminLogin login,
 
 std::string RequiredText(const cf::Item& instance, const std::optional<json::Json>& credentials,
                          const std::string& path) {
-  std::optional<json::Json> value = valueAt(credentials, path);
-  if (!value || !value->is_string()) global::UI->Failed("%s", missingValue(instance, "text", path));
+  std::optional<json::Json> value = ValueAt(credentials, path);
+  if (!value || !value->is_string()) global::UI->Failed("%s", MissingValue(instance, "text", path));
   return value->get<std::string>();
 }
 
 std::vector<std::string> RequiredTextList(const cf::Item& instance,
                                           const std::optional<json::Json>& credentials,
                                           const std::string& path) {
-  std::optional<json::Json> value = valueAt(credentials, path);
+  std::optional<json::Json> value = ValueAt(credentials, path);
   auto isText = [](const json::Json& element) { return element.is_string(); };
   if (!value || !value->is_array() || !std::all_of(value->begin(), value->end(), isText)) {
-    global::UI->Failed("%s", missingValue(instance, "list of texts", path));
+    global::UI->Failed("%s", MissingValue(instance, "list of texts", path));
   }
   return value->get<std::vector<std::string>>();
 }
@@ -240,7 +240,7 @@ std::string JSONText(const std::string& text) {
 }
 
 std::string IssuerID(const helpers::UaaInstance& uaaInstance) {
-  return uaaText(uaaInstance, cf::constants::ZorvitUaaIssuerID);
+  return UaaText(uaaInstance, cf::constants::ZorvitUaaIssuerID);
 }
 
 }  // namespace zorvit::commands::createservice

@@ -13,7 +13,7 @@ namespace {
 
 using terminal::EntityNameColor;
 
-std::string followUp(const std::string& name) {
+std::string FollowUp(const std::string& name) {
   return base::Sprintf("follow it up with %q", "cf service " + name);
 }
 
@@ -73,13 +73,13 @@ void WaitForCreation(const std::string& name, const std::string& jobPath) {
       global::UI->Failed("%s", outcome.detail);
     case cf::JobEnd::kGaveUp:
       global::UI->Failed("Service instance %s is still being created after 30 minutes: %s",
-                         EntityNameColor(name), followUp(name));
+                         EntityNameColor(name), FollowUp(name));
     case cf::JobEnd::kUnreadable:
-      global::UI->Failed("%s: %s", outcome.detail, followUp(name));
+      global::UI->Failed("%s: %s", outcome.detail, FollowUp(name));
     case cf::JobEnd::kInterrupted:
       global::UI->Say(
           "Stopped waiting: service instance %s is still being created in the platform; %s",
-          EntityNameColor(name), followUp(name));
+          EntityNameColor(name), FollowUp(name));
       break;
   }
   throw base::ExitRequest(128 + signal);

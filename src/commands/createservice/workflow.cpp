@@ -19,7 +19,7 @@ struct WorkflowParameters {
   std::string ClientSecret;
 };
 
-json::OrderedJson toJson(const WorkflowParameters& parameters) {
+json::OrderedJson ToJson(const WorkflowParameters& parameters) {
   json::OrderedJson object = json::OrderedJson::object();
   object["trustedIssuerIds"] = parameters.TrustedIssuers;
   object["clientId"] = parameters.ClientID;
@@ -41,7 +41,7 @@ void createWorkflow(const cli::Context& context) {
   parameters.ClientSecret = client.secret;
 
   global::UI->Say("");
-  cf::Item instance = InstanceWithParameters(context, plan, toJson(parameters));
+  cf::Item instance = InstanceWithParameters(context, plan, ToJson(parameters));
   std::optional<json::Json> credentials = helpers::ServiceInfo->FetchFor(instance);
   std::string zone = RequiredText(instance, credentials, cf::constants::WorkflowHTTPHeaderValue);
   CreateOrUpdateClient(client, uaaInstance.item, {"azuqua.zones.read"},

@@ -28,13 +28,13 @@ constexpr auto kCleanUpLimit = std::chrono::minutes(2);
 constexpr auto kRetryPause = std::chrono::seconds(2);
 
 // Waits, with interruptions held, for the job at `path` to end; how it ended.
-cf::JobEnd waitHeld(const std::string& path) {
+cf::JobEnd WaitHeld(const std::string& path) {
   shell::HeldInterrupts held;
   return cf::Jobs->Wait(path, {.limit = kCleanUpLimit, .stopOnInterrupt = false, .onPoll = {}}).end;
 }
 
 // Whether a job ended, successfully or not: what it made can then be deleted.
-bool ended(cf::JobEnd end) {
+bool Ended(cf::JobEnd end) {
   return end == cf::JobEnd::kComplete || end == cf::JobEnd::kFailed;
 }
 
@@ -43,13 +43,13 @@ bool ended(cf::JobEnd end) {
 // in a job is waited for. A refused deletion is tried again for `retryFor`
 // (the platform will not delete a binding whose creation is still going on).
 // True when it went.
-bool deleteHeld(const std::string& path,
+bool DeleteHeld(const std::string& path,
                 std::chrono::steady_clock::duration retryFor = std::chrono::seconds(0)) {
   shell::HeldInterrupts held;
   const auto until = std::chrono::steady_clock::now() + retryFor;
   while (true) {
     base::Result<cf::CurlResource> answer = cf::Curl->Delete(path);
-    if (answer) return answer->JobURL.empty() || waitHeld(answer->JobURL) == cf::JobEnd::kComplete;
+    if (answer) return answer->JobURL.empty() || WaitHeld(answer->JobURL) == cf::JobEnd::kComplete;
     if (std::chrono::steady_clock::now() + kRetryPause >= until) return false;
     std::this_thread::sleep_for(kRetryPause);
   }
@@ -59,7 +59,7 @@ bool deleteHeld(const std::string& path,
 // application may still be bound to the instance, holding its credentials:
 // the user hears once, on standard error, what is left and how to remove it.
 // `boundTo` names the instance the application is still bound to, if any.
-void reportLeftover(const std::string& appName, const std::string& boundTo) {
+void ReportLeftover(const std::string& appName, const std::string& boundTo) {
   std::string what =
       boundTo.empty() ? appName
                       : base::Sprintf("%s, still bound to service instance %s,", appName, boundTo);
@@ -68,20 +68,20 @@ void reportLeftover(const std::string& appName, const std::string& boundTo) {
       what, appName));
 }
 
-void deleteAppNamed(const std::string& name) {
+void DeleteAppNamed(const std::string& name) {
   shell::HeldInterrupts held;
   auto apps = cf::Curl->GetItems(
       cf::ListPath("apps", {{"names", name}, {"space_guids", cf::CurrentUserInfo().SpaceGUID}}));
   bool left = false;
   for (const cf::Item& app : apps.value_or(cf::ItemList{})) {
-    left |= !deleteHeld(cf::ResourcePath("apps", app.GUID));
+    left |= !DeleteHeld(cf::ResourcePath("apps", app.GUID));
   }
-  if (left) reportLeftover(name, "");
+  if (left) ReportLeftover(name, "");
 }
 
 // Deletes what a binding request whose answer was lost (a Ctrl-C, a cf that
 // failed) may have made; false when something may be left.
-bool deleteStrayBindings(const std::string& appGUID, const std::string& instanceGUID) {
+bool DeleteStrayBindings(const std::string& appGUID, const std::string& instanceGUID) {
   shell::HeldInterrupts held;
   auto bindings = cf::Curl->GetItems(
       cf::ListPath("service_credential_bindings",
@@ -90,14 +90,14 @@ bool deleteStrayBindings(const std::string& appGUID, const std::string& instance
   bool deleted = true;
   for (const cf::Item& binding : *bindings) {
     deleted &=
-        deleteHeld(cf::ResourcePath("service_credential_bindings", binding.GUID), kCleanUpLimit);
+        DeleteHeld(cf::ResourcePath("service_credential_bindings", binding.GUID), kCleanUpLimit);
   }
   return deleted;
 }
 
 // The GUID of the binding of `appGUID` to `instanceGUID`, made a moment ago
 // by a creation that goes on in a job; empty when it cannot be found.
-std::string bindingGUIDOf(const std::string& appGUID, const std::string& instanceGUID) {
+std::string BindingGUIDOf(const std::string& appGUID, const std::string& instanceGUID) {
   auto bindings = cf::Curl->GetItems(
       cf::ListPath("service_credential_bindings",
                    {{"app_guids", appGUID}, {"service_instance_guids", instanceGUID}}));
@@ -111,7 +111,7 @@ class serviceInfo : public ServiceInfoInterface {
     // An interruption must not leave the application and its binding behind:
     // they hold the instance's credentials.
     shell::DeferredInterrupts deferred;
-    std::optional<json::Json> credentials = bindAndRead(instance);
+    std::optional<json::Json> credentials = BindAndRead(instance);
     // A signal that came during the deletions ends the run now.
     shell::DeferredInterrupts::ThrowIfInterrupted();
     return credentials;
@@ -120,17 +120,17 @@ class serviceInfo : public ServiceInfoInterface {
   void PrintFor(const cf::Item& instance) override {
     global::UI->Say("Getting info for service instance %s",
                     terminal::EntityNameColor(instance.Name));
-    printCredentials(FetchFor(instance));
+    PrintCredentials(FetchFor(instance));
   }
 
   void PrintFetched(const cf::Item& instance,
                     const std::optional<json::Json>& credentials) override {
     global::UI->Say("Getting info for service instance %s",
                     terminal::EntityNameColor(instance.Name));
-    printCredentials(credentials);
+    PrintCredentials(credentials);
   }
 
-  static void printCredentials(const std::optional<json::Json>& credentials) {
+  static void PrintCredentials(const std::optional<json::Json>& credentials) {
     // Said as it stands: a "%" in the credentials is no format directive.
     global::UI->Say(credentials ? json::EncodeIndent(json::WithRealNumbers(*credentials), "  ")
                                 : std::string("null"));
@@ -150,7 +150,7 @@ class serviceInfo : public ServiceInfoInterface {
   }
 
  private:
-  static std::optional<json::Json> bindAndRead(const cf::Item& instance) {
+  static std::optional<json::Json> BindAndRead(const cf::Item& instance) {
     std::string appName = base::Sprintf("zorvit-cli-%s", base::NewUUID());
     const std::string& spaceGUID = cf::CurrentUserInfo().SpaceGUID;
     base::Result<cf::Item> app = cf::Curl->PostItem(
@@ -160,7 +160,7 @@ class serviceInfo : public ServiceInfoInterface {
     if (!app) {
       if (shell::DeferredInterrupts::Received() != 0) {
         // The app may have been made before cf was stopped: find it by its name.
-        deleteAppNamed(appName);
+        DeleteAppNamed(appName);
         shell::DeferredInterrupts::ThrowIfInterrupted();
       }
       global::UI->Failed(kUnableToGetInfo, instance.Name);
@@ -169,7 +169,7 @@ class serviceInfo : public ServiceInfoInterface {
     // binding left by a failed deletion along, so only a failed app deletion leaves anything.
     bool bindingLeft = false;
     base::ScopeGuard deleteApp([&, path = cf::ResourcePath("apps", app->GUID)] {
-      if (!deleteHeld(path)) reportLeftover(appName, bindingLeft ? instance.Name : "");
+      if (!DeleteHeld(path)) ReportLeftover(appName, bindingLeft ? instance.Name : "");
     });
     shell::DeferredInterrupts::ThrowIfInterrupted();
 
@@ -182,22 +182,22 @@ class serviceInfo : public ServiceInfoInterface {
     if (!error.ok()) {
       // The binding goes before the app: the platform does not delete an app
       // while one of its bindings is still being made.
-      if (!deleteStrayBindings(app->GUID, instance.GUID)) bindingLeft = true;
+      if (!DeleteStrayBindings(app->GUID, instance.GUID)) bindingLeft = true;
       shell::DeferredInterrupts::ThrowIfInterrupted();
       global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
     std::string bindingGUID = binding.GUID;
     std::string creationJob = binding.JobURL;
     if (bindingGUID.empty() && !creationJob.empty()) {
-      bindingGUID = bindingGUIDOf(app->GUID, instance.GUID);
+      bindingGUID = BindingGUIDOf(app->GUID, instance.GUID);
     }
     // A binding still being made cannot be deleted: its creation ends first.
     base::ScopeGuard deleteBinding([&] {
-      if (!creationJob.empty() && !ended(waitHeld(creationJob))) bindingLeft = true;
+      if (!creationJob.empty() && !Ended(WaitHeld(creationJob))) bindingLeft = true;
       if (bindingGUID.empty()) {
         bindingLeft = true;
       } else if (!bindingLeft) {
-        bindingLeft = !deleteHeld(cf::ResourcePath("service_credential_bindings", bindingGUID));
+        bindingLeft = !DeleteHeld(cf::ResourcePath("service_credential_bindings", bindingGUID));
       }
     });
     shell::DeferredInterrupts::ThrowIfInterrupted();
@@ -206,7 +206,7 @@ class serviceInfo : public ServiceInfoInterface {
       cf::JobOutcome outcome = cf::Jobs->Wait(creationJob, {});
       shell::DeferredInterrupts::ThrowIfInterrupted();
       // Ended either way, the binding can be deleted at once.
-      if (ended(outcome.end)) creationJob.clear();
+      if (Ended(outcome.end)) creationJob.clear();
       if (outcome.end != cf::JobEnd::kComplete) global::UI->Failed(kUnableToGetInfo, instance.Name);
     }
     if (bindingGUID.empty()) global::UI->Failed(kUnableToGetInfo, instance.Name);

@@ -94,7 +94,7 @@ class LoginCommandTest : public ::testing::Test {
     cli::ParsedFlags parsed = cli::ParseFlags(command_.flags, cli::RearrangeLeafWords(words));
     EXPECT_FALSE(parsed.failure) << *parsed.failure;
     context_.emplace(app_, parsed.flags, parsed.args, nullptr, completion);
-    context_->setCommand(&command_);
+    context_->SetCommand(&command_);
     if (completion) {
       command_.completion(*context_);
       return cli::Continue();

@@ -22,7 +22,7 @@ inline int RunLeafCommand(const cli::Command& command, const std::vector<std::st
   EXPECT_FALSE(parsed.failure) << *parsed.failure;
   cli::App app;
   cli::Context context(app, parsed.flags, parsed.args, nullptr, false);
-  context.setCommand(&command);
+  context.SetCommand(&command);
   if (cli::StepResult before = command.before(context); !before.ok()) {
     global::UI->Say(before.error().message);
     return before.error().status;

@@ -172,7 +172,7 @@ TEST_F(CompletionTest, NamesTheArgumentUntilItIsTypedThenOffersFlags) {
     cli::Context context(app, parsed.flags, parsed.args, nullptr, true);
     cli::Command command;
     command.flags = c.flags;
-    context.setCommand(&command);
+    context.SetCommand(&command);
     ArgumentThenFlags("CLIENT_ID")(context);
     EXPECT_EQ(ui().Output(), c.output) << ::testing::PrintToString(c.words);
   }

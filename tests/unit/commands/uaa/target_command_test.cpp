@@ -26,7 +26,7 @@ class TargetCommandsTest : public ::testing::Test {
   cli::StepResult run(const cli::Command& command, const std::vector<std::string>& words) {
     cli::ParsedFlags parsed = cli::ParseFlags(command.flags, words);
     cli::Context context(app_, parsed.flags, parsed.args, nullptr, false);
-    context.setCommand(&command);
+    context.SetCommand(&command);
     if (command.before) {
       if (cli::StepResult before = command.before(context); !before.ok()) return before;
     }
