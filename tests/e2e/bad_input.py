@@ -77,7 +77,19 @@ def running_as_root() -> bool:
     return os.geteuid() == 0
 
 
-class BadInputTestCase(ZorvitTestCase):
+class SensibleEnd:
+    """The check every bad-input run makes, for any test case."""
+
+    def assert_sensible(self, run, status: int):
+        """No crash report, and the one status the run must end with."""
+        self.assertNotIn(PANIC, run.stdout + run.stderr)
+        self.assertEqual(run.status, status, run.stdout + run.stderr)
+        if run.status == 1 and "FAILED" in run.stdout:
+            # The reason follows, on a line of its own.
+            self.assertRegex(run.stdout, r"FAILED\n.+")
+
+
+class BadInputTestCase(SensibleEnd, ZorvitTestCase):
     """The sample world targeted at org1/dev, and the checks every case makes."""
 
     def setUp(self):
@@ -91,13 +103,6 @@ class BadInputTestCase(ZorvitTestCase):
     def write(self, path: pathlib.Path, content: bytes):
         path.parent.mkdir(mode=0o700, parents=True, exist_ok=True)
         path.write_bytes(content)
-
-    def assert_sensible(self, run, statuses=(0, 1)):
-        self.assertNotIn(PANIC, run.stdout + run.stderr)
-        self.assertIn(run.status, statuses, run.stdout + run.stderr)
-        if run.status == 1 and "FAILED" in run.stdout:
-            # The reason follows, on a line of its own.
-            self.assertRegex(run.stdout, r"FAILED\n.+")
 
     def assert_kept(self, before: dict, skip=()):
         after = snapshot(self.home, skip)

@@ -10,9 +10,10 @@ import unittest
 
 import uaa_fixture
 import uaa_scim_fixture
-from bad_input import (CC_ERROR, DAMAGED, PANIC, ROUTER_404, BadInputTestCase, cached_lists,
+from bad_input import (CC_ERROR, DAMAGED, ROUTER_404, BadInputTestCase, SensibleEnd, cached_lists,
                        http_answer, snapshot)
 from test_missing_cf import CACHE_UPDATE, PUSH_PARAMETERS
+from test_uaa_login import no_context_shown
 
 NOT_FOUND = "FAILED\nUnique service instance asset-one not found\n"
 NO_PLAN = "\nFAILED\nService plan not found\n"
@@ -73,19 +74,20 @@ class CfAnswersTest(BadInputTestCase):
             ("next pages that come round again",
              next_page("https://api.example.com/v3/apps?page=2")),
         ]
-        # With cf failing too, a few kinds are enough: the exit status decides.
+        # With cf itself failing too (its exit status 1), a few kinds are
+        # enough: zorvit answers the same whichever way cf ends.
         failing = ("garbage", "empty", "html error page", "an errors body")
         for kind, content in table:
-            for exit_status in (0, 1) if kind in failing else (0,):
-                with self.subTest(kind, exit=exit_status):
-                    self.inject(content, exit_status)
+            for cf_status in (0, 1) if kind in failing else (0,):
+                with self.subTest(kind, cf_exit=cf_status):
+                    self.inject(content, cf_status)
                     before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                     # No half list is offered, and none is cached.
                     self.assertEqual(self.complete_apps(), (PUSH_PARAMETERS, 0))
                     self.assertEqual(cached_lists(self.home), [])
                     run = self.zorvit("service-info", "asset-one")
-                    self.assert_sensible(run)
-                    self.assertEqual((run.stdout, run.status), (NOT_FOUND, 1))
+                    self.assert_sensible(run, 1)
+                    self.assertEqual(run.stdout, NOT_FOUND)
                     if kind != "very large":  # a dozen such answers take too long
                         run = self.zorvit("cache", "update")
                         self.assertEqual((run.stdout, run.status), (CACHE_UPDATE, 0))
@@ -120,8 +122,8 @@ class CfAnswersTest(BadInputTestCase):
                 self.inject(content, 0, method="POST", key="/v3/service_credential_bindings")
                 before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                 run = self.zorvit("service-info", "asset-one")
-                self.assert_sensible(run)
-                self.assertEqual((run.stdout, run.stderr, run.status), (UNABLE, "", 1))
+                self.assert_sensible(run, 1)
+                self.assertEqual((run.stdout, run.stderr), (UNABLE, ""))
                 self.assert_nothing_left_in_the_platform()
                 self.assert_kept(before, skip=(".zorvit/cf_lookup",))
 
@@ -163,7 +165,7 @@ class CfAnswersTest(BadInputTestCase):
                 self.assert_nothing_left_in_the_platform()
 
 
-class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
+class UaaAnswersTest(SensibleEnd, uaa_scim_fixture.UaaScimTestCase):
     """Every answer of the UAA server damaged."""
 
     TABLE = DAMAGED + [
@@ -171,10 +173,6 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
                              b'"access_token": 5, "id": 7, "userName": 8}'),
         ("records as texts", b'{"resources": ["a", "b"], "meta": "m", "name": "n"}'),
     ]
-
-    def assert_sensible(self, run, status):
-        self.assertNotIn(PANIC, run.stdout + run.stderr)
-        self.assertEqual(run.status, status, run.stdout + run.stderr)
 
     def test_scim_answers(self):
         commands = [
@@ -215,7 +213,16 @@ class UaaAnswersTest(uaa_scim_fixture.UaaScimTestCase):
         self.assert_sensible(self.zorvit("uaa", "clients"), 1)
 
 
-class UaaLoginAnswersTest(uaa_fixture.UaaTestCase):
+class UaaLoginAnswersTest(SensibleEnd, uaa_fixture.UaaTestCase):
+    """A log-in fails on a probe or token answer it cannot use, and changes
+    nothing. A token response it can read whose access token does not decode
+    is no failure: like any such log-in, it makes the target current without
+    a context, and says so."""
+
+    # Token responses that read (other members are ignored, whatever they
+    # hold) but carry no access token that decodes.
+    NO_READABLE_TOKEN = ("invalid utf-8", "lone surrogate escapes", "out-of-range numbers",
+                         "very large", "token that is no JWT", "claims beyond range")
 
     def test_probe_and_token_answers(self):
         table = DAMAGED + [
@@ -225,6 +232,8 @@ class UaaLoginAnswersTest(uaa_fixture.UaaTestCase):
              base64.urlsafe_b64encode(b'{"client_id":"admin","exp":1e999}').rstrip(b"=") +
              b'.c2ln", "token_type": "bearer"}'),
         ]
+        stored = [{"url": self.uaa.url, "cf_url": self.instance_url("uaa-one"),
+                   "ca_cert": self.uaa.ca_file, "current": True}]
         self.write_targets([])
         failing = ("garbage", "empty", "html error page", "truncated json")
         answers = (("/oauth/token", 200), ("/oauth/token", 401), ("/login", 500))
@@ -236,10 +245,19 @@ class UaaLoginAnswersTest(uaa_fixture.UaaTestCase):
                     # The lookups a log-in makes may refill the cache.
                     before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                     run = self.login("uaa-one", "admin", "-s", uaa_fixture.ADMIN_SECRET)
-                    self.assertNotIn(PANIC, run.stdout + run.stderr)
-                    self.assertIn(run.status, (0, 1))
-                    if run.status == 1:
-                        self.assertEqual(snapshot(self.home, skip=(".zorvit/cf_lookup",)), before)
+                    if status == 200 and kind in self.NO_READABLE_TOKEN:
+                        self.assert_sensible(run, 0)
+                        self.assertEqual((run.stdout, run.stderr),
+                                         (no_context_shown("uaa-one", self.uaa.url), ""))
+                        self.assertEqual(self.targets(), stored)
+                        # The one file such a log-in writes.
+                        before[".zorvit/uaac.json"] = self.targets_file.read_bytes()
+                    else:
+                        reason = ("Invalid response content." if status == 200
+                                  else f"Invalid status response: {status}")
+                        self.assert_sensible(run, 1)
+                        self.assertEqual((run.stdout, run.stderr), (f"FAILED\n{reason}\n", ""))
+                    self.assertEqual(snapshot(self.home, skip=(".zorvit/cf_lookup",)), before)
                     self.write_targets([])
 
 

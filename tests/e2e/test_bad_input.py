@@ -32,7 +32,7 @@ class StoredFilesTest(BadInputTestCase):
                           else "The CF Config file is invalid: ") + str(self.config_file)
                 for args in (("cache", "update"), ("service-info", "asset-one")):
                     run = self.zorvit(*args)
-                    self.assert_sensible(run, (1,))
+                    self.assert_sensible(run, 1)
                     self.assertEqual(run.stdout, "FAILED\n" + reason + "\n")
                 # Completion says why on standard error only.
                 run = self.zorvit("cf", "push", "--generate-bash-completion")
@@ -44,9 +44,9 @@ class StoredFilesTest(BadInputTestCase):
         self.config_file.mkdir()
         before = snapshot(self.home)
         # An unreadable file is no file: nobody is logged in, and cf is asked as it is.
-        self.assert_sensible(self.zorvit("cache", "update"), (0,))
+        self.assert_sensible(self.zorvit("cache", "update"), 0)
         run = self.zorvit("service-info", "asset-one")
-        self.assert_sensible(run, (1,))
+        self.assert_sensible(run, 1)
         self.assertEqual(run.stdout, "FAILED\nUnique service instance asset-one not found\n")
         self.assert_kept(before)
 
@@ -63,13 +63,13 @@ class StoredFilesTest(BadInputTestCase):
                 self.write(self.zorvit_dir / "uaac.json", content)
                 before = snapshot(self.home)
                 run = self.zorvit("uaa", "targets")
-                self.assert_sensible(run, (0,))
+                self.assert_sensible(run, 0)
                 self.assertEqual(run.stdout, "No UAA targets\n")
                 run = self.zorvit("uaa", "target")
                 self.assertEqual((run.stdout, run.status), ("No UAA target set\n", 0))
                 run = self.zorvit("uaa", "clients")
                 self.assertEqual(run.stdout, "FAILED\n" + uaa_scim_fixture.NO_TARGET + "\n")
-                self.assert_sensible(run, (1,))
+                self.assert_sensible(run, 1)
                 self.assert_kept(before)
 
     def test_cache_config(self):
@@ -85,7 +85,7 @@ class StoredFilesTest(BadInputTestCase):
                 self.write(self.zorvit_dir / "cache_config", content)
                 before = snapshot(self.home, skip=(".zorvit/cf_lookup",))
                 run = self.zorvit("cache", "config", "all-timeouts")
-                self.assert_sensible(run, (0,))
+                self.assert_sensible(run, 0)
                 # The defaults stand.
                 self.assertIn("apps", run.stdout)
                 self.assertEqual(self.complete_apps(), ("app1\napp2\n", 0))
@@ -147,9 +147,9 @@ class EnvironmentTest(BadInputTestCase):
         before = snapshot(self.home)
         self.assertEqual(self.complete_apps(), ("app1\napp2\n", 0))
         run = self.zorvit("cache", "config", "apps-timeout", "100")
-        self.assert_sensible(run, (0,))
-        self.assert_sensible(self.zorvit("uaa", "targets"), (0,))
-        self.assert_sensible(self.zorvit("cache", "clear", "--all"), (0,))
+        self.assert_sensible(run, 0)
+        self.assert_sensible(self.zorvit("uaa", "targets"), 0)
+        self.assert_sensible(self.zorvit("cache", "clear", "--all"), 0)
         self.assertEqual(snapshot(self.home), before)
 
     def test_stored_files_that_are_directories(self):
@@ -161,8 +161,8 @@ class EnvironmentTest(BadInputTestCase):
         (self.zorvit_dir / "cf_lookup").write_text("a file")
         before = snapshot(self.home)
         self.assertEqual(self.complete_apps(), ("app1\napp2\n", 0))
-        self.assert_sensible(self.zorvit("cache", "config", "apps-timeout", "100"), (0,))
-        self.assert_sensible(self.zorvit("uaa", "target", "1"), (0,))
+        self.assert_sensible(self.zorvit("cache", "config", "apps-timeout", "100"), 0)
+        self.assert_sensible(self.zorvit("uaa", "target", "1"), 0)
         self.assertEqual(snapshot(self.home), before)
         self.assertEqual(stray_temporary_files(self.zorvit_dir), [])
 
@@ -174,8 +174,8 @@ class EnvironmentTest(BadInputTestCase):
         self.addCleanup(self.zorvit_dir.chmod, 0o700)
         before = snapshot(self.home)
         self.assertEqual(self.complete_apps(), ("app1\napp2\n", 0))
-        self.assert_sensible(self.zorvit("cache", "config", "apps-timeout", "100"), (0,))
-        self.assert_sensible(self.zorvit("uaa", "target", "1"), (0,))
+        self.assert_sensible(self.zorvit("cache", "config", "apps-timeout", "100"), 0)
+        self.assert_sensible(self.zorvit("uaa", "target", "1"), 0)
         self.assertEqual(snapshot(self.home), before)
 
 

@@ -15,6 +15,11 @@ from uaa_fixture import ADMIN_SECRET, APP_SECRET, BOB_PASSWORD, plain
 from uaa_scim_fixture import UaaScimTestCase
 
 
+def no_context_shown(name: str, url: str) -> str:
+    """What `PrintCurrent` shows for a current target without a context."""
+    return f"No context set\n{' ' * 10}\nTarget:   {name}\nURL:      {url}\n"
+
+
 def current_table(name: str, url: str, client: str, token: str, user: str = "") -> str:
     """What `PrintCurrent` shows for a target and context (without colour)."""
     rows = [("Target:", name), ("URL:", url)]
@@ -197,10 +202,7 @@ class TargetsFileTest(uaa_fixture.UaaTestCase):
     def test_a_token_that_does_not_decode_still_makes_the_target_current(self):
         self.uaa.inject("/oauth/token", body={"access_token": "opaque", "token_type": "bearer"})
         run = self.login("uaa-one", "admin", "-s", ADMIN_SECRET)
-        self.assertEqual(run.stdout,
-                         "No context set\n" + " " * 10 + "\n"
-                         "Target:   uaa-one\n"
-                         f"URL:      {self.uaa.url}\n")
+        self.assertEqual((run.stdout, run.status), (no_context_shown("uaa-one", self.uaa.url), 0))
         self.assertEqual(self.targets(), [{"url": self.uaa.url,
                                            "cf_url": self.instance_url("uaa-one"),
                                            "ca_cert": self.uaa.ca_file, "current": True}])

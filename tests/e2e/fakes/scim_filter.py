@@ -1,6 +1,7 @@
 """The query parameters of a UAA server's lists (GET /Users, /Groups and
 /oauth/clients), apart from HTTP: the SCIM filter, sortBy and sortOrder, and
-attributes. Each rule follows the server's own code:
+attributes, and the page a list answers with them (`listed`). Each rule
+follows the server's own code:
 
 - `filter` is parsed by the SCIM grammar (attribute paths, eq co sw pr gt ge
   lt le, and binding tighter than or, parentheses, names and operators in any
@@ -27,6 +28,7 @@ import json
 import re
 from typing import Optional
 
+import uaa_records
 from uaa_records import Refusal, scim_error
 
 # The names the server's filter converter takes, compared in lower case.
@@ -426,3 +428,19 @@ def _read_path(record, path: str):
     if spread:
         return values
     return values[0] if values else None
+
+
+# --- A list's answer -------------------------------------------------------------
+
+_SCHEMAS = {"users": "urn:scim:schemas:core:1.0", "groups": "urn:scim:schemas:core:1.0",
+            "clients": "http://cloudfoundry.org/schema/scim/oauth-clients-1.0"}
+
+
+def listed(records: list, query: dict, kind: str, max_count: int) -> dict:
+    """What GET on the list `kind` answers: the records the query selects,
+    in its order, one page of them (uaa_records.page), each cut to the
+    query's attributes."""
+    chosen = selected(records, query, kind)
+    answer = uaa_records.page(chosen, query, _SCHEMAS[kind], kind, max_count)
+    answer["resources"] = projected(answer["resources"], query, kind)
+    return answer
