@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "app/top_level.h"
 #include "app/help_layouts.h"
 #include "base/process_value.h"
 #include "build_settings.h"

@@ -7,13 +7,10 @@ namespace zorvit::cf {
 std::vector<CacheType>& Caches() {
   constexpr std::int64_t kThirtyDays = 2592000;
   static std::vector<CacheType> caches = {
-      {"orgs", kThirtyDays, 0},
-      {"spaces", kThirtyDays, 1},
-      {"stacks", kThirtyDays, 0},
-      {"services", kThirtyDays, 1},
-      {"plans", kThirtyDays, 1},
-      {"service-instances", 60, 3},
-      {"apps", 60, 2},
+      {"orgs", kThirtyDays, kUserScope},   {"spaces", kThirtyDays, kOrgScope},
+      {"stacks", kThirtyDays, kUserScope}, {"services", kThirtyDays, kOrgScope},
+      {"plans", kThirtyDays, kOrgScope},   {"service-instances", 60, kServiceInstancesScope},
+      {"apps", 60, kSpaceScope},
   };
   return caches;
 }

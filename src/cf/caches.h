@@ -8,14 +8,22 @@
 
 namespace zorvit::cf {
 
+// A kind's scope, its `Type`: each level nests one directory deeper than the
+// one before, so a level's number is compared as well as matched.
+enum CacheScope : int {
+  kUserScope = 0,              // per endpoint and user
+  kOrgScope = 1,               // per org
+  kSpaceScope = 2,             // per space
+  kServiceInstancesScope = 3,  // in the space's "service-instances" directory
+};
+
 struct CacheType {
   // Name of the kind, and of its cache file.
   std::string Name;
   // Lifetime of a written list, in seconds.
   std::int64_t Timeout = 0;
-  // Scope: 0 per endpoint and user, 1 per org, 2 per space, 3 in the space's
-  // "service-instances" directory.
-  int Type = 0;
+  // Scope: which directory below the user's holds the kind's lists.
+  CacheScope Type = kUserScope;
 };
 
 // Rows of Caches(), which callers refer to by position.

@@ -46,9 +46,9 @@ class LookupCache : public CacheInterface {
     fs::path dir = UserDir();
     if (dir.empty()) return "";
     const global::UserInfo& user = CurrentUserInfo();
-    if (t.Type >= 1) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
-    if (t.Type >= 2) dir /= user.GetSpaceHash();
-    if (t.Type >= 3) dir /= "service-instances";
+    if (t.Type >= kOrgScope) dir /= org.empty() ? user.GetOrgHash() : global::Md5Hash(org);
+    if (t.Type >= kSpaceScope) dir /= user.GetSpaceHash();
+    if (t.Type >= kServiceInstancesScope) dir /= "service-instances";
     return dir.string();
   }
 

@@ -108,8 +108,9 @@ class ReadOnlyCache : public CacheInterface {
 bool SameTarget(const global::UserInfo& tab, const std::optional<global::UserInfo>& now,
                 const CacheType& t, bool currentOrg) {
   if (!now || now->API != tab.API || now->Name != tab.Name) return false;
-  if ((t.Type >= 2 || (t.Type == 1 && currentOrg)) && now->OrgGUID != tab.OrgGUID) return false;
-  return t.Type < 2 || now->SpaceGUID == tab.SpaceGUID;
+  if ((t.Type >= kSpaceScope || (t.Type == kOrgScope && currentOrg)) && now->OrgGUID != tab.OrgGUID)
+    return false;
+  return t.Type < kSpaceScope || now->SpaceGUID == tab.SpaceGUID;
 }
 
 RefreshGuards::RefreshGuards(const global::UserInfo& tab, const CacheType& t, bool currentOrg)

@@ -1,6 +1,6 @@
 #include "uaa/client.h"
 
-#include "json/record_json.h"
+#include "json/record_writers.h"
 
 namespace zorvit::uaa {
 

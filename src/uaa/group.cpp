@@ -1,7 +1,7 @@
 #include "uaa/group.h"
 
 #include "json/carried_members.h"
-#include "json/record_json.h"
+#include "json/record_writers.h"
 
 namespace zorvit::uaa {
 

@@ -1,6 +1,6 @@
 #include "uaa/user.h"
 
-#include "json/record_json.h"
+#include "json/record_writers.h"
 
 namespace zorvit::uaa {
 

@@ -2,7 +2,7 @@
 
 #include "json/json.h"
 #include "json/record_decoder.h"
-#include "json/record_json.h"
+#include "json/record_writers.h"
 
 namespace zorvit::uaac {
 namespace {

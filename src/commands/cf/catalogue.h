@@ -50,13 +50,13 @@ struct ParamSource {
 
 struct CommandMetadata {
   std::string_view Name;
-  std::string_view ShortName;
-  WordList Parameters;
+  std::string_view ShortName = {};
+  WordList Parameters = {};
   ArgumentsFunc Arguments = nullptr;
   void (*PostExec)() = nullptr;
   // No command has more than two parameters with candidates.
   ParamSource ParamLookup[2] = {};
-  WordList BoolParams;
+  WordList BoolParams = {};
 
   // Where candidates for `param`'s value come from; nullptr when nowhere.
   ParamLookupFunc LookupFor(std::string_view param) const;

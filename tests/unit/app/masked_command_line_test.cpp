@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/application.h"
+#include "app/top_level.h"
 #include "app/help_layouts.h"
 
 namespace zorvit::app {

@@ -246,7 +246,7 @@ TEST_F(LookupCacheTest, KindsThatAreNotFileNamesAreNotCached) {
     Cache->Invalidate(kind);
   }
   for (const char* name : {"", ".", ".."}) {
-    EXPECT_EQ(Cache->Init(CacheType{name, 60, 0}), "") << name;
+    EXPECT_EQ(Cache->Init(CacheType{name, 60, kUserScope}), "") << name;
   }
   EXPECT_FALSE(fs::exists(configDir() / "cf_lookup"));
   EXPECT_NE(Cache->Init(CacheTypeForService(kPlansCache, "a..b")), "");

@@ -54,9 +54,13 @@ TEST_F(SameTargetTest, ComparesWhatTheListBelongsTo) {
        {true, true, true, true, true}},
   };
   struct Kind {
-    int type;
+    CacheScope type;
     bool currentOrg;
-  } kinds[] = {{0, true}, {1, true}, {1, false}, {2, true}, {3, true}};
+  } kinds[] = {{kUserScope, true},
+               {kOrgScope, true},
+               {kOrgScope, false},
+               {kSpaceScope, true},
+               {kServiceInstancesScope, true}};
   for (const Case& c : cases) {
     global::UserInfo now = tab;
     c.change(now);
@@ -67,7 +71,7 @@ TEST_F(SameTargetTest, ComparesWhatTheListBelongsTo) {
     }
   }
   // No readable config: no target to confirm.
-  EXPECT_FALSE(SameTarget(tab, std::nullopt, CacheType{"orgs", 60, 0}, true));
+  EXPECT_FALSE(SameTarget(tab, std::nullopt, CacheType{"orgs", 60, kUserScope}, true));
 }
 
 class RefreshGuardsTest : public testing::CfEnvironment {

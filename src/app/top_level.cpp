@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "app/top_level.h"
 
 #include <algorithm>
 #include <set>
