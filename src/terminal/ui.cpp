@@ -52,21 +52,24 @@ class TerminalUI : public UI {
     return AskLine(prompt).value_or(std::string());
   }
 
-  std::string AskForPassword(std::string_view prompt) override {
-    base::Result<std::string> answer = AskHidden(prompt);
-    return answer.ok() ? *answer : std::string();
-  }
-
-  std::string AskForVerifiedPassword(std::string_view prompt) override {
-    std::string verify = "Verify " + std::string(prompt);
-    for (;;) {
-      // Without a terminal to read from the questions would repeat for ever.
-      base::Result<std::string> first = AskHidden(prompt);
-      if (!first.ok()) FailedText(first.error());
-      base::Result<std::string> second = AskHidden(verify);
-      if (!second.ok()) FailedText(second.error());
-      if (!first->empty() && *first == *second) return *first;
-    }
+  // Asks with echo off. Ctrl-C (or SIGTERM, SIGHUP) meanwhile turns echo
+  // back on before the run ends with 128 + the signal's number.
+  base::Result<std::string> TryAskForPassword(std::string_view prompt) override {
+    termios found;
+    if (::tcgetattr(stdin_, &found) != 0)
+      return base::Error{"A password cannot be read: standard input is not a terminal"};
+    termios quiet = found;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    PromptSignals signals;
+    bool echoOff = ::tcsetattr(stdin_, TCSANOW, &quiet) == 0;
+    std::optional<std::string> answer;
+    if (echoOff) answer = AskLine(prompt, &signals);
+    SayText("");  // the user's Enter was not echoed
+    ::tcsetattr(stdin_, TCSANOW, &found);
+    signals.ThrowIfReceived();
+    if (!echoOff) return base::Error{"A password cannot be read: echo could not be turned off"};
+    if (!answer) return base::Error{"A password cannot be read: standard input has ended"};
+    return *answer;
   }
 
   [[noreturn]] void FailedText(std::string_view message) override {
@@ -104,27 +107,6 @@ class TerminalUI : public UI {
     return base::TrimSpace(*line);
   }
 
-  // Asks with echo off; an error when no answer could be read at all. Ctrl-C
-  // (or SIGTERM, SIGHUP) meanwhile turns echo back on before the run ends
-  // with 128 + the signal's number.
-  base::Result<std::string> AskHidden(std::string_view prompt) {
-    termios found;
-    if (::tcgetattr(stdin_, &found) != 0)
-      return base::Error{"A password cannot be read: standard input is not a terminal"};
-    termios quiet = found;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    PromptSignals signals;
-    bool echoOff = ::tcsetattr(stdin_, TCSANOW, &quiet) == 0;
-    std::optional<std::string> answer;
-    if (echoOff) answer = AskLine(prompt, &signals);
-    SayText("");  // the user's Enter was not echoed
-    ::tcsetattr(stdin_, TCSANOW, &found);
-    signals.ThrowIfReceived();
-    if (!echoOff) return base::Error{"A password cannot be read: echo could not be turned off"};
-    if (!answer) return base::Error{"A password cannot be read: standard input has ended"};
-    return *answer;
-  }
-
   int stdin_;
   Writer& stdout_;
   TeePrinter printer_;
@@ -132,6 +114,23 @@ class TerminalUI : public UI {
 };
 
 }  // namespace
+
+std::string UI::AskForPassword(std::string_view prompt) {
+  base::Result<std::string> answer = TryAskForPassword(prompt);
+  return answer.ok() ? *answer : std::string();
+}
+
+std::string UI::AskForVerifiedPassword(std::string_view prompt) {
+  std::string verify = "Verify " + std::string(prompt);
+  for (;;) {
+    // Without an answer to read the questions would repeat for ever.
+    base::Result<std::string> first = TryAskForPassword(prompt);
+    if (!first.ok()) FailedText(first.error());
+    base::Result<std::string> second = TryAskForPassword(verify);
+    if (!second.ok()) FailedText(second.error());
+    if (!first->empty() && *first == *second) return *first;
+  }
+}
 
 bool UI::Confirm(std::string_view prompt) {
   std::string answer = base::ToLower(Ask(prompt));

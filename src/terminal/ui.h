@@ -8,6 +8,7 @@
 
 #include "base/exit.h"
 #include "base/format.h"
+#include "base/result.h"
 #include "terminal/writer.h"
 
 namespace zorvit::terminal {
@@ -38,11 +39,15 @@ class UI {
   // Asks on a fresh line; returns one line of input without surrounding blanks,
   // or the empty text when the input has ended.
   virtual std::string Ask(std::string_view prompt) = 0;
-  // Asks without echo; the empty text when standard input is not a terminal.
-  virtual std::string AskForPassword(std::string_view prompt) = 0;
+  // Asks without echo; the answer, or why none could be read (standard input
+  // is not a terminal or has ended), which an empty answer is not.
+  virtual base::Result<std::string> TryAskForPassword(std::string_view prompt) = 0;
+  // TryAskForPassword's answer, or the empty text when none could be read.
+  std::string AskForPassword(std::string_view prompt);
   // Asks twice ("Verify " the second time) until both answers match and are not empty.
-  // Fails the command when no password can be read at all.
-  virtual std::string AskForVerifiedPassword(std::string_view prompt) = 0;
+  // Fails the command when no password can be read at all. Built on
+  // TryAskForPassword, so a replacement UI gets the same loop.
+  std::string AskForVerifiedPassword(std::string_view prompt);
   // True for an answer of "y" or "yes" in any case. Built on Ask (and Warn),
   // so a replacement UI implements only those.
   bool Confirm(std::string_view prompt);

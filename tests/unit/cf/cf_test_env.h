@@ -1,8 +1,8 @@
 #pragma once
 // Test fixtures of the cf layer: a temporary HOME holding the configuration
-// directory and the cf tool's home, a chosen current target, and a fake query
-// client that answers v3 resources from a table and fails the test on a path
-// nobody expected.
+// directory and the cf tool's home, a chosen current target, and v3 resources
+// as the decoder leaves them (the fake query client that answers them is
+// fakes/fake_curl.h).
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -151,69 +149,5 @@ inline std::vector<CurlResource> Resources(const ItemList& items) {
   for (const Item& item : items) resources.push_back(Resource(item.Name, item.GUID, item.URL));
   return resources;
 }
-
-// A query client over a table of v3 answers: a list path answers its
-// resources (GetItems and GetResources alike, as the Cloud Controller has one
-// answer a path) and a resource path its resource. Every path read is
-// recorded; a read nobody expected, and any write, fails the test.
-class FakeCurl : public CurlInterface {
- public:
-  // List path to its resources, every page joined; nothing stands for a
-  // failed call.
-  std::map<std::string, std::optional<std::vector<CurlResource>>> lists;
-  // Resource path to the resource; nothing stands for a failed call or an
-  // error answer.
-  std::map<std::string, std::optional<CurlResource>> resources;
-  // Every path read, in order.
-  std::vector<std::string> asked;
-
-  base::Result<CurlResource> Delete(const std::string& path) override { return unexpected(path); }
-  std::optional<Item> GetItem(const std::string& path) override {
-    auto resource = GetResource(path);
-    if (!resource) return std::nullopt;
-    return GetItemFromResource(*resource);
-  }
-  Item GetItemFromResource(const CurlResource& resource) override {
-    return {resource.Name, resource.GUID, resource.URL};
-  }
-  std::optional<ItemList> GetItems(const std::string& path) override {
-    auto found = GetResources(path);
-    if (!found) return std::nullopt;
-    ItemList items;
-    for (const CurlResource& resource : *found) items.push_back(GetItemFromResource(resource));
-    return items;
-  }
-  std::optional<CurlResource> GetResource(const std::string& path) override {
-    asked.push_back(path);
-    auto found = resources.find(path);
-    if (found == resources.end()) {
-      ADD_FAILURE() << "FakeCurl: nobody expected a read of the resource \"" << path << "\"";
-      return std::nullopt;
-    }
-    return found->second;
-  }
-  std::optional<std::vector<CurlResource>> GetResources(const std::string& path) override {
-    asked.push_back(path);
-    auto found = lists.find(path);
-    if (found == lists.end()) {
-      ADD_FAILURE() << "FakeCurl: nobody expected a read of the list \"" << path << "\"";
-      return std::nullopt;
-    }
-    return found->second;
-  }
-  base::Result<Item> PostItem(const std::string& path, const std::string&) override {
-    return unexpected(path);
-  }
-  std::pair<CurlResource, base::Status> PostResource(const std::string& path,
-                                                     const std::string&) override {
-    return {CurlResource{}, unexpected(path)};
-  }
-
- private:
-  base::Error unexpected(const std::string& path) {
-    ADD_FAILURE() << "FakeCurl: unexpected call for \"" << path << "\"";
-    return base::Error{"unexpected"};
-  }
-};
 
 }  // namespace zorvit::cf::testing

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "cf_test_env.h"
+#include "fakes/fake_curl.h"
 #include "shell/interrupts.h"
 
 namespace zorvit::cf {
@@ -36,7 +37,7 @@ CurlResource job(const std::string& state, std::vector<std::string> details = {}
 
 // A job's polls answered in turn (nothing: the poll failed), each one's time
 // recorded. The waits between polls are real.
-class PolledJob : public testing::FakeCurl {
+class PolledJob : public fakes::FakeCurl {
  public:
   std::deque<std::optional<CurlResource>> answers;
   std::vector<Clock::time_point> at;

@@ -12,14 +12,15 @@
 #include "cf/cache_entry.h"
 #include "cf/lookup_cache.h"
 #include "cf_test_env.h"
+#include "fakes/fake_curl.h"
 
 namespace zorvit::cf {
 namespace {
 
 namespace fs = std::filesystem;
 
+using fakes::FakeCurl;
 using ::testing::ElementsAre;
-using testing::FakeCurl;
 using ::testing::IsEmpty;
 
 const std::string kOrgs = "/v3/organizations?per_page=5000";

@@ -9,6 +9,7 @@
 #include "cf/cache_entry.h"
 #include "cf/lookup.h"
 #include "cf_test_env.h"
+#include "fakes/fake_curl.h"
 #include "fakes/fake_shell.h"
 
 namespace zorvit::cf {
@@ -122,8 +123,8 @@ TEST_F(RefreshGuardsTest, EveryCallFirstConfirmsTheTarget) {
 // The chain reads fresh lists where they are, but writes, removes and makes
 // nothing: the refresh writes its own list itself.
 TEST_F(RefreshGuardsTest, TheChainChangesNoList) {
-  auto fake = std::make_unique<testing::FakeCurl>();
-  testing::FakeCurl& curl = *fake;
+  auto fake = std::make_unique<fakes::FakeCurl>();
+  fakes::FakeCurl& curl = *fake;
   base::ScopedReplace<CurlInterface> replaced(Curl, std::move(fake));
   const std::string offering =
       "/v3/service_offerings?names=zorvit-uaa&organization_guids=org1-guid&per_page=5000";

@@ -1,5 +1,5 @@
 #pragma once
-// A token issuer factory for tests of the commands above the UAA library: it
+// A token issuer factory for tests of the layers above the UAA library: it
 // records every issuer made in `made` and every grant asked in `grants`, and
 // answers every grant with `answer`. A raw token request fails the test. Tests
 // that check the order of calls across several fakes get each record as a line
@@ -30,8 +30,8 @@ class FakeTokenIssuerFactory : public uaa::TokenIssuerFactoryInterface {
     std::string caCertFile;
   };
   std::vector<Made> made;
-  // "client credentials grant [SCOPE|...]", "password grant USER PASSWORD [SCOPE|...]"
-  // or "passcode grant PASSCODE [SCOPE|...]".
+  // "client credentials grant [SCOPE|...]", "password grant USER PASSWORD [SCOPE|...]",
+  // "passcode grant PASSCODE [SCOPE|...]" or "refresh token grant TOKEN".
   std::vector<std::string> grants;
   // When set, New fails with this text (as for an unreadable CA file).
   std::optional<std::string> newError;
@@ -70,9 +70,8 @@ class FakeTokenIssuerFactory : public uaa::TokenIssuerFactoryInterface {
         const std::string& passcode, const std::vector<std::string>& scopes) override {
       return factory_.grant("passcode grant " + passcode + " [" + base::Join(scopes, "|") + "]");
     }
-    base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string&) override {
-      ADD_FAILURE() << "unexpected refresh token grant";
-      return base::Error{"unexpected"};
+    base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string& refreshToken) override {
+      return factory_.grant("refresh token grant " + refreshToken);
     }
     base::Result<uaa::TokenResponse> RequestToken(base::Values,
                                                   const std::vector<std::string>&) override {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/exit.h"
+#include "base/result.h"
 #include "base/strings.h"
 #include "terminal/color.h"
 #include "terminal/table.h"
@@ -29,8 +30,8 @@ class FakeUI : public terminal::UI {
     std::string text;
   };
 
-  // Answers given to Ask and AskForPassword, in the order asked; an exhausted
-  // queue answers as ended input does (the empty text).
+  // Answers given to Ask and the password questions, in the order asked; an
+  // exhausted queue answers as ended input does.
   std::deque<std::string> answers;
   // Every question asked, in order.
   std::vector<Prompt> prompts;
@@ -64,21 +65,12 @@ class FakeUI : public terminal::UI {
     return base::TrimSpace(next());
   }
 
-  std::string AskForPassword(std::string_view prompt) override {
+  // A spent queue reads as the real UI's ended input: no answer, which
+  // AskForPassword gives as the empty text and AskForVerifiedPassword fails on.
+  base::Result<std::string> TryAskForPassword(std::string_view prompt) override {
     prompts.push_back({Kind::kPassword, std::string(prompt)});
+    if (answers.empty()) return base::Error{"A password cannot be read: standard input has ended"};
     return base::TrimSpace(next());
-  }
-
-  // As the real UI, except that running out of answers fails the command
-  // (the real UI fails likewise when no password can be read).
-  std::string AskForVerifiedPassword(std::string_view prompt) override {
-    for (;;) {
-      if (answers.empty()) FailedText("A password cannot be read: standard input has ended");
-      std::string first = AskForPassword(prompt);
-      if (answers.empty()) FailedText("A password cannot be read: standard input has ended");
-      std::string second = AskForPassword("Verify " + std::string(prompt));
-      if (!first.empty() && first == second) return first;
-    }
   }
 
   [[noreturn]] void FailedText(std::string_view message) override {

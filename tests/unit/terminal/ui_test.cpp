@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/exit.h"
+#include "fakes/fake_ui.h"
 #include "terminal/color.h"
 #include "terminal/color_guard.h"
 
@@ -147,6 +148,28 @@ TEST_F(UITest, VerifiedPasswordFailsWithoutATerminal) {
   auto ui = MakeUI("secret\nsecret\n");
   EXPECT_THROW(ui->AskForVerifiedPassword("Password"), base::QuietExit);
   EXPECT_EQ(out_.text(), "FAILED\nA password cannot be read: standard input is not a terminal\n");
+}
+
+// The verify loop is the interface's own, over any UI's TryAskForPassword:
+// shown here over the fake's scripted answers.
+TEST(VerifiedPasswordTest, AsksAgainUntilTwoAnswersMatchAndAreNotEmpty) {
+  fakes::FakeUI ui({"a", "b", "", "", " c ", "c"});
+  EXPECT_EQ(ui.AskForVerifiedPassword("Secret"), "c");
+  EXPECT_EQ(ui.PromptTexts(),
+            (std::vector<std::string>{"Secret", "Verify Secret", "Secret", "Verify Secret",
+                                      "Secret", "Verify Secret"}));
+  EXPECT_TRUE(ui.failures.empty());
+}
+
+TEST(VerifiedPasswordTest, FailsWithTheReasonWhenEitherAnswerCannotBeRead) {
+  for (std::size_t answered : {0, 1, 3}) {
+    SCOPED_TRACE(answered);
+    fakes::FakeUI ui(std::vector<std::string>(answered, "pw-" + std::to_string(answered)));
+    if (answered == 3) ui.answers[1] = "other";
+    EXPECT_THROW(ui.AskForVerifiedPassword("Secret"), base::QuietExit);
+    EXPECT_EQ(ui.prompts.size(), answered + 1);
+    EXPECT_EQ(ui.Output(), "FAILED\nA password cannot be read: standard input has ended\n");
+  }
 }
 
 TEST_F(UITest, TablePrintsThroughTheUI) {

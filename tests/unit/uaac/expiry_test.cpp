@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "fakes/fake_token_issuer.h"
 #include "targets_test_env.h"
 #include "uaa/token_issuer.h"
 #include "uaac/targets_file.h"
@@ -103,61 +104,20 @@ TEST(ExpiryTest, TheMessageNamesTheLogInAndTheCommandThatRenewsIt) {
               ::testing::EndsWith("zorvit uaa login my-uaa cf jo"));
 }
 
-// Issuers that answer the refresh-token grant with `answer`, recording each.
-class RefreshingIssuers : public uaa::TokenIssuerFactoryInterface {
- public:
-  std::vector<std::string> made;  // "TARGET CLIENT secret=SECRET skip=B ca=FILE refresh=TOKEN"
-  base::Result<uaa::TokenResponse> answer = uaa::TokenResponse{};
-
-  base::Result<std::unique_ptr<uaa::TokenIssuer>> New(const std::string& target,
-                                                      const std::string& clientID,
-                                                      const std::string& secret, bool skip,
-                                                      const std::string& ca) override {
-    made.push_back(
-        base::Sprintf("%s %s secret=%s skip=%v ca=%s", target, clientID, secret, skip, ca));
-    return std::unique_ptr<uaa::TokenIssuer>(std::make_unique<Issuer>(*this));
-  }
-
- private:
-  struct Issuer : uaa::TokenIssuer {
-    explicit Issuer(RefreshingIssuers& factory) : factory(factory) {}
-    base::Result<uaa::TokenResponse> ClientCredentialsGrant(
-        const std::vector<std::string>&) override {
-      ADD_FAILURE() << "unexpected client credentials grant";
-      return base::Error{"unexpected"};
-    }
-    base::Result<uaa::TokenResponse> PasswordGrant(const std::string&, const std::string&,
-                                                   const std::vector<std::string>&) override {
-      ADD_FAILURE() << "unexpected password grant";
-      return base::Error{"unexpected"};
-    }
-    base::Result<uaa::TokenResponse> PasscodeGrant(const std::string&,
-                                                   const std::vector<std::string>&) override {
-      ADD_FAILURE() << "unexpected passcode grant";
-      return base::Error{"unexpected"};
-    }
-    base::Result<uaa::TokenResponse> RefreshTokenGrant(const std::string& refresh) override {
-      factory.made.back() += " refresh=" + refresh;
-      return factory.answer;
-    }
-    base::Result<uaa::TokenResponse> RequestToken(base::Values,
-                                                  const std::vector<std::string>&) override {
-      ADD_FAILURE() << "unexpected token request";
-      return base::Error{"unexpected"};
-    }
-    RefreshingIssuers& factory;
-  };
-};
-
 const std::string kUaa = "https://uaa.example.com";
 const std::string kInstance = "/v3/service_instances/i1";
+// bob's renewal: an issuer for cf without a secret, with the stored TLS
+// settings, asked for the refresh token grant alone.
+const std::vector<std::string> kRenewalOfRefresh1{
+    "issuer " + kUaa + " cf secret= skip=true ca=/ca.pem", "refresh token grant refresh-1"};
 
 class RenewalTest : public testing::TargetsTest {
  protected:
   void SetUp() override {
     TargetsTest::SetUp();
-    auto issuers = std::make_unique<RefreshingIssuers>();
+    auto issuers = std::make_unique<fakes::FakeTokenIssuerFactory>();
     issuers_ = issuers.get();
+    issuers_->onEvent = [this](const std::string& event) { issued_.push_back(event); };
     issuersSlot_.emplace(uaa::TokenIssuerFactory, std::move(issuers));
     answerInstance("i1", "uaa-one");
   }
@@ -180,7 +140,9 @@ class RenewalTest : public testing::TargetsTest {
     return targets->at(0).Contexts.at("bob");
   }
 
-  RefreshingIssuers* issuers_ = nullptr;
+  fakes::FakeTokenIssuerFactory* issuers_ = nullptr;
+  // Every issuer made and every grant asked, in order.
+  std::vector<std::string> issued_;
   std::optional<base::ScopedReplace<uaa::TokenIssuerFactoryInterface>> issuersSlot_;
 };
 
@@ -189,7 +151,7 @@ TEST_F(RenewalTest, AFreshTokenOrOneWithoutExpiryIsGivenAsStored) {
   EXPECT_EQ(store_->GetCurrent().context.ID, "j-1");
   store_->SetCurrent(kUaa, kInstance, false, "", {"bearer", Token(R"({"client_id":"c"})"), ""});
   EXPECT_EQ(store_->GetCurrent().context.ClientID, "c");
-  EXPECT_TRUE(issuers_->made.empty());
+  EXPECT_TRUE(issued_.empty());
 }
 
 TEST_F(RenewalTest, AnExpiredTokenIsRenewedAndTheNewTokensSaved) {
@@ -203,13 +165,12 @@ TEST_F(RenewalTest, AnExpiredTokenIsRenewedAndTheNewTokensSaved) {
       {-600, "", "refresh-1"},
   };
   for (const Case& c : cases) {
-    issuers_->made.clear();
+    issued_.clear();
     loginBob(c.lifetime);
     issuers_->answer = bobToken(3600, c.refreshAnswered, "j-2");
 
     Context current = store_->GetCurrent().context;
-    EXPECT_THAT(issuers_->made,
-                ElementsAre(kUaa + " cf secret= skip=true ca=/ca.pem refresh=refresh-1"));
+    EXPECT_EQ(issued_, kRenewalOfRefresh1);
     EXPECT_EQ(current.ID, "j-2");
     EXPECT_EQ(current.Access, issuers_->answer->Access);
     EXPECT_EQ(current.Refresh, c.refreshKept);
@@ -233,7 +194,7 @@ TEST_F(RenewalTest, AnExpiredTokenThatCannotBeRenewedFailsBeforeAnythingIsSent) 
   };
   for (const Case& c : cases) {
     ui_->failures.clear();
-    issuers_->made.clear();
+    issued_.clear();
     loginBob(-600, c.refresh);
     std::string before = *fileText();
     std::int64_t exp = *ExpiresAt(savedBob().Access);
@@ -243,7 +204,7 @@ TEST_F(RenewalTest, AnExpiredTokenThatCannotBeRenewedFailsBeforeAnythingIsSent) 
     EXPECT_THAT(ui_->failures,
                 ElementsAre("The log-in of user bob to uaa-one expired at " + FormatUTC(exp) +
                             c.why + ". Log in again: zorvit uaa login uaa-one cf bob"));
-    EXPECT_EQ(issuers_->made.size(), c.refresh.empty() ? 0u : 1u);
+    EXPECT_EQ(issued_, c.refresh.empty() ? std::vector<std::string>{} : kRenewalOfRefresh1);
     EXPECT_EQ(*fileText(), before);
     // Shown as stored all the same.
     EXPECT_EQ(store_->GetCurrentAsStored().context.Refresh, c.refresh);
@@ -269,7 +230,7 @@ TEST_F(RenewalTest, ARenewalWithoutAUsableTokenIsRefusedAndTheLogInKept) {
   };
   for (const Case& c : cases) {
     ui_->failures.clear();
-    issuers_->made.clear();
+    issued_.clear();
     loginBob(-600);
     std::string before = *fileText();
     std::int64_t exp = *ExpiresAt(savedBob().Access);
@@ -282,11 +243,10 @@ TEST_F(RenewalTest, ARenewalWithoutAUsableTokenIsRefusedAndTheLogInKept) {
     EXPECT_EQ(*fileText(), before);
 
     // The refresh token kept serves the next renewal.
-    issuers_->made.clear();
+    issued_.clear();
     issuers_->answer = bobToken(3600, "refresh-2", "j-2");
     EXPECT_EQ(store_->GetCurrent().context.ID, "j-2");
-    EXPECT_THAT(issuers_->made,
-                ElementsAre(kUaa + " cf secret= skip=true ca=/ca.pem refresh=refresh-1"));
+    EXPECT_EQ(issued_, kRenewalOfRefresh1);
   }
 }
 
@@ -320,7 +280,7 @@ TEST_F(RenewalTest, AnExpiredContextIsNotSelectedForReuse) {
   loginBob(3600);
   store_->SetCurrentForID(99);
   EXPECT_TRUE(store_->LookupAndSetCurrent(kUaa, "bob"));
-  EXPECT_TRUE(issuers_->made.empty());
+  EXPECT_TRUE(issued_.empty());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "base/base64.h"
 #include "cf/cf_test_env.h"
+#include "fakes/fake_curl.h"
 #include "fakes/fake_ui.h"
 #include "uaac/targets.h"
 
@@ -34,7 +35,7 @@ class TargetsTest : public cf::testing::CfEnvironment {
     auto ui = std::make_unique<fakes::FakeUI>();
     ui_ = ui.get();
     uiSlot_ = std::make_unique<base::ScopedReplace<terminal::UI>>(global::UI, std::move(ui));
-    auto curl = std::make_unique<cf::testing::FakeCurl>();
+    auto curl = std::make_unique<fakes::FakeCurl>();
     curl_ = curl.get();
     curlSlot_ = std::make_unique<base::ScopedReplace<cf::CurlInterface>>(cf::Curl, std::move(curl));
     store_ = NewTargets();
@@ -71,7 +72,7 @@ class TargetsTest : public cf::testing::CfEnvironment {
   }
 
   fakes::FakeUI* ui_ = nullptr;
-  cf::testing::FakeCurl* curl_ = nullptr;
+  fakes::FakeCurl* curl_ = nullptr;
   std::unique_ptr<TargetsInterface> store_;
 
  private:

@@ -8,7 +8,7 @@
 
 #include "cli/flag_parser.h"
 #include "commands/createservice/create_service_command.h"
-#include "commands/uaa/fake_scim.h"
+#include "fakes/fake_scim.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_token_issuer.h"
 #include "fakes/fake_uaa_helper.h"
@@ -18,10 +18,10 @@
 namespace zorvit::commands::createservice {
 namespace {
 
+using fakes::FakeScim;
+using fakes::FakeScimFactory;
 using fakes::FakeTargets;
-using uaa::fakes::FakeScim;
-using uaa::fakes::FakeScimFactory;
-using uaa::fakes::ScimRecord;
+using fakes::ScimRecord;
 namespace lib = zorvit::uaa;
 using fakes::FakeTokenIssuerFactory;
 using fakes::FakeUaaHelper;

@@ -11,6 +11,7 @@
 #include "cf/cf_test_env.h"
 #include "cli/flag_parser.h"
 #include "commands/helpers/uaa.h"
+#include "fakes/fake_curl.h"
 #include "fakes/fake_jobs.h"
 #include "fakes/fake_ui.h"
 #include "global/global.h"
@@ -30,7 +31,7 @@ const std::string kDetails = "/v3/service_credential_bindings/b-guid/details";
 // A Cloud Controller that makes apps and bindings as a current one does: the
 // binding of a managed instance, and every deletion, go on in a job. Every
 // call goes to `log` as "POST PATH BODY", "GET PATH" or "DELETE PATH".
-class RecordingCurl : public cf::testing::FakeCurl {
+class RecordingCurl : public fakes::FakeCurl {
  public:
   explicit RecordingCurl(std::vector<std::string>& log) : log_(log) {
     lists[kBindings] = std::vector<cf::CurlResource>{

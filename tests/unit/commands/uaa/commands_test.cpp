@@ -5,9 +5,9 @@
 
 #include "base/process_value.h"
 #include "commands/uaa/client/client_command.h"
-#include "commands/uaa/fake_scim.h"
 #include "commands/uaa/run_leaf_command.h"
 #include "commands/uaa/user/user_command.h"
+#include "fakes/fake_scim.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 

@@ -4,6 +4,7 @@
 #include "cli/flag_parser.h"
 #include "commands/helpers/uaa.h"
 #include "commands/uaa/subcommands.h"
+#include "fakes/fake_info_client.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_token_issuer.h"
 #include "fakes/fake_uaa_helper.h"
@@ -19,45 +20,13 @@ namespace lib = zorvit::uaa;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// What the fakes below saw, in order.
+// What the fakes saw, in order, each with the number of prompts asked before it.
 struct Log {
   std::vector<std::string> events;
   fakes::FakeUI* ui = nullptr;
   void add(std::string event) {
     events.push_back(event + " (after " + std::to_string(ui->prompts.size()) + " prompts)");
   }
-};
-
-class FakeInfoClientFactory : public lib::InfoClientFactoryInterface {
- public:
-  explicit FakeInfoClientFactory(Log& log) : log_(log) {}
-  std::optional<std::string> newError;
-  base::Status serverError;
-  // What the server's "/login" offers as the passcode prompt.
-  std::optional<std::string> passcodePrompt;
-
-  base::Result<std::unique_ptr<lib::InfoClient>> New(const std::string& url, bool skip,
-                                                     const std::string& ca) override {
-    log_.add(base::Sprintf("info client %s skip=%v ca=%s", url, skip, ca));
-    if (newError) return base::Error{*newError};
-    return std::unique_ptr<lib::InfoClient>(std::make_unique<Client>(*this));
-  }
-
- private:
-  struct Client : lib::InfoClient {
-    explicit Client(FakeInfoClientFactory& factory) : factory(factory) {}
-    base::Status Server() override {
-      factory.log_.add("probe");
-      return factory.serverError;
-    }
-    base::Result<std::optional<std::string>> PasscodePrompt() override {
-      factory.log_.add("probe for the passcode prompt");
-      if (!factory.serverError.ok()) return base::Error{factory.serverError.error()};
-      return factory.passcodePrompt;
-    }
-    FakeInfoClientFactory& factory;
-  };
-  Log& log_;
 };
 
 class LoginCommandTest : public ::testing::Test {
@@ -74,8 +43,9 @@ class LoginCommandTest : public ::testing::Test {
                          json::Json{{"uri", "https://uaa.example.com"}}};
     helper_->adminSecret.reset();
     helper_->onEvent = [this](const std::string& event) { log_.add(event); };
-    auto info = std::make_unique<FakeInfoClientFactory>(log_);
+    auto info = std::make_unique<fakes::FakeInfoClientFactory>();
     info_ = info.get();
+    info_->onEvent = [this](const std::string& event) { log_.add(event); };
     auto issuer = std::make_unique<fakes::FakeTokenIssuerFactory>();
     issuer_ = issuer.get();
     issuer_->answer = lib::TokenResponse{"bearer", "access", "refresh"};
@@ -113,7 +83,7 @@ class LoginCommandTest : public ::testing::Test {
   fakes::FakeUI* ui_ = nullptr;
   fakes::FakeTargets* targets_ = nullptr;
   fakes::FakeUaaHelper* helper_ = nullptr;
-  FakeInfoClientFactory* info_ = nullptr;
+  fakes::FakeInfoClientFactory* info_ = nullptr;
   fakes::FakeTokenIssuerFactory* issuer_ = nullptr;
 
  private:

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/process_value.h"
-#include "commands/uaa/recording_scim.h"
 #include "commands/uaa/run_leaf_command.h"
 #include "commands/uaa/subcommands.h"
+#include "fakes/fake_scim.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 
@@ -15,14 +15,14 @@ namespace {
 
 using List = std::vector<std::string>;
 
-using fakes::RecordingScimFactory;
+using zorvit::fakes::FakeScimFactory;
 
 class PasswordCommandTest : public ::testing::Test {
  protected:
   PasswordCommandTest()
       : ui_(global::UI, std::make_unique<zorvit::fakes::FakeUI>()),
         targets_(uaac::Targets, std::make_unique<zorvit::fakes::FakeTargets>()),
-        factory_(zorvit::uaa::ScimFactory, std::make_unique<RecordingScimFactory>()) {
+        factory_(zorvit::uaa::ScimFactory, std::make_unique<FakeScimFactory>()) {
     uaac::CurrentTarget current;
     current.target.TargetURL = "https://uaa.example.com";
     current.context.ClientID = "cf";
@@ -33,16 +33,15 @@ class PasswordCommandTest : public ::testing::Test {
     current.context.Type = "bearer";
     current.instance = {"uaa-one", "guid-1", "/v3/service_instances/guid-1"};
     targets().current = current;
+    factory().record->requestAnswer = base::Ok();  // the server takes the change
   }
 
   zorvit::fakes::FakeUI& ui() { return static_cast<zorvit::fakes::FakeUI&>(*global::UI); }
   zorvit::fakes::FakeTargets& targets() {
     return static_cast<zorvit::fakes::FakeTargets&>(*uaac::Targets);
   }
-  RecordingScimFactory& factory() {
-    return static_cast<RecordingScimFactory&>(*zorvit::uaa::ScimFactory);
-  }
-  List SentRequests() { return factory().sent->requests; }
+  FakeScimFactory& factory() { return static_cast<FakeScimFactory&>(*zorvit::uaa::ScimFactory); }
+  List SentRequests() { return factory().record->requests; }
 
   // `uaa password WORDS...` as the parser runs it: before step, then action.
   int Run(const List& words, const List& answers = {}) {
@@ -78,7 +77,7 @@ TEST_F(PasswordCommandTest, SendsTheOldAndNewPasswordsForTheCurrentUserWithItsTo
                 {"New Password", "Verify New Password"}},
        }) {
     SCOPED_TRACE(c.name);
-    factory().sent->requests.clear();
+    factory().record->requests.clear();
     factory().madeFor.clear();
     ui().prompts.clear();
     ui().saidPlain.clear();
@@ -133,8 +132,9 @@ TEST_F(PasswordCommandTest, NoCurrentPasswordEndsTheCommandBeforeTheNewOneIsAske
 }
 
 TEST_F(PasswordCommandTest, TheServersRefusalIsShownUnchangedWithoutOk) {
-  factory().sent->failureStatus = 401;
-  factory().sent->answer = base::Error{"Invalid status response: 401. Old password is incorrect"};
+  factory().record->requestFailureStatus = 401;
+  factory().record->requestAnswer =
+      base::Error{"Invalid status response: 401. Old password is incorrect"};
   EXPECT_EQ(Run({"--old", "old-pw", "-p", "new-pw"}), 1);
   EXPECT_EQ(SentRequests(), List{kPut});
   EXPECT_EQ(ui().Output(),

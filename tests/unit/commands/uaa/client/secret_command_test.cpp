@@ -5,8 +5,8 @@
 
 #include "base/process_value.h"
 #include "commands/uaa/client/subcommands.h"
-#include "commands/uaa/recording_scim.h"
 #include "commands/uaa/run_leaf_command.h"
+#include "fakes/fake_scim.h"
 #include "fakes/fake_targets.h"
 #include "fakes/fake_ui.h"
 
@@ -15,36 +15,35 @@ namespace {
 
 using List = std::vector<std::string>;
 
-using fakes::RecordingScimFactory;
+using zorvit::fakes::FakeScimFactory;
 
 class SecretCommandTest : public ::testing::Test {
  protected:
   SecretCommandTest()
       : ui_(global::UI, std::make_unique<zorvit::fakes::FakeUI>()),
         targets_(uaac::Targets, std::make_unique<zorvit::fakes::FakeTargets>()),
-        factory_(zorvit::uaa::ScimFactory, std::make_unique<RecordingScimFactory>()) {
+        factory_(zorvit::uaa::ScimFactory, std::make_unique<FakeScimFactory>()) {
     uaac::CurrentTarget current;
     current.target.TargetURL = "https://uaa.example.com";
     current.context.Access = "token-1";
     current.context.Type = "bearer";
     current.instance = {"uaa-one", "guid-1", "/v3/service_instances/guid-1"};
     targets().current = current;
+    factory().record->requestAnswer = base::Ok();  // the server takes the change
   }
 
   zorvit::fakes::FakeUI& ui() { return static_cast<zorvit::fakes::FakeUI&>(*global::UI); }
   zorvit::fakes::FakeTargets& targets() {
     return static_cast<zorvit::fakes::FakeTargets&>(*uaac::Targets);
   }
-  RecordingScimFactory& factory() {
-    return static_cast<RecordingScimFactory&>(*zorvit::uaa::ScimFactory);
-  }
+  FakeScimFactory& factory() { return static_cast<FakeScimFactory&>(*zorvit::uaa::ScimFactory); }
 
   // `uaa client secret WORDS...` as the parser runs it: before step, then action.
   int Run(const List& words, const List& answers = {}) {
     ui().answers.assign(answers.begin(), answers.end());
     ui().prompts.clear();
     ui().saidPlain.clear();
-    factory().sent->requests.clear();
+    factory().record->requests.clear();
     return RunLeafCommand(SecretCommand(), words);
   }
 
@@ -93,7 +92,7 @@ TEST_F(SecretCommandTest, EachFlagAsksForItsOwnChange) {
     SCOPED_TRACE(testing::PrintToString(words));
     EXPECT_EQ(Run(words, c.answers), 0);
     EXPECT_EQ(ui().PromptTexts(), c.prompts);
-    EXPECT_EQ(factory().sent->requests, List{kPath + c.body});
+    EXPECT_EQ(factory().record->requests, List{kPath + c.body});
     EXPECT_EQ(ui().Output(), c.said + " on service instance uaa-one\nOK\n");
   }
 }
@@ -102,7 +101,7 @@ TEST_F(SecretCommandTest, TheServersRefusalIsShownUnchangedWithoutOk) {
   const char* refusal =
       "Invalid status response: 400. client secret is either empty or client has only one "
       "secret.";
-  factory().sent->answer = base::Error{refusal};
+  factory().record->requestAnswer = base::Error{refusal};
   EXPECT_EQ(Run({"a/b c", "--delete-old"}), 1);
   EXPECT_EQ(ui().Output(), std::string("Deleting the old secret of client a/b c on service "
                                        "instance uaa-one\nFAILED\n") +

@@ -31,14 +31,17 @@ TEST(FakeUITest, RecordsWhatIsSaidAndAsked) {
   EXPECT_EQ(ui.failures, std::vector<std::string>{"no luck"});
 }
 
-TEST(FakeUITest, VerifiedPasswordAsksUntilTwoAnswersMatch) {
-  FakeUI ui({"a", "b", "c", "c"});
-  EXPECT_EQ(ui.AskForVerifiedPassword("Secret"), "c");
-  EXPECT_EQ(ui.PromptTexts(),
-            (std::vector<std::string>{"Secret", "Verify Secret", "Secret", "Verify Secret"}));
-
-  FakeUI empty;
-  EXPECT_THROW(empty.AskForVerifiedPassword("Secret"), base::QuietExit);
+TEST(FakeUITest, SpentAnswersReadAsEndedInputToPasswordQuestions) {
+  FakeUI ui({"", "pw"});
+  // An empty answer is an answer.
+  EXPECT_EQ(*ui.TryAskForPassword("Secret"), "");
+  EXPECT_EQ(ui.AskForPassword("Secret"), "pw");
+  EXPECT_EQ(ui.TryAskForPassword("Secret").error(),
+            "A password cannot be read: standard input has ended");
+  EXPECT_EQ(ui.AskForPassword("Secret"), "");
+  // Each question is recorded, answered or not, as the real UI shows each prompt.
+  EXPECT_EQ(ui.prompts.size(), 4u);
+  EXPECT_EQ(ui.prompts[3].kind, FakeUI::Kind::kPassword);
 }
 
 TEST(FakeUITest, TablesAreSaid) {
