@@ -301,7 +301,7 @@ class LookupImpl : public LookupInterface {
   }
 
   // The plans of the service labelled `label`: the cached list, else
-  // plansOf's answer, cached when there is such a service.
+  // PlansOf's answer, cached when there is such a service.
   Refilled PlansItems(const std::string& label) {
     CacheType kind = CacheTypeForService(kPlansCache, label);
     Refill refill{[this, label] { return PlansOf(label); }};
