@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/top_level.h"
 #include "app/help_layouts.h"
+#include "app/top_level.h"
 #include "base/process_value.h"
 #include "build_settings.h"
 #include "cf/background_refresh.h"

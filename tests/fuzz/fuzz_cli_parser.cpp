@@ -6,8 +6,8 @@
 // the real tree answers with completion candidates. No process is started
 // (cf is answered by a fake that fails every call) and nothing is written.
 
-#include "app/top_level.h"
 #include "app/help_layouts.h"
+#include "app/top_level.h"
 #include "base/exit.h"
 #include "cli/context.h"
 #include "cli/parser.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/top_level.h"
 #include "app/help_layouts.h"
+#include "app/top_level.h"
 
 namespace zorvit::app {
 namespace {
