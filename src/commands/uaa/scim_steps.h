@@ -1,7 +1,8 @@
 #pragma once
-// Steps shared by the uaa commands that manage OAuth clients and users over
-// SCIM: the argument check, the SCIM client of the current target, reading
-// list and number flags, the JSON output and the completion of the argument.
+// Steps shared by the uaa commands that manage OAuth clients, users and groups
+// over SCIM: the argument check, the SCIM client of the current target, the
+// accounts and groups named on the command line, reading list and number
+// flags, the JSON output and the completion of the argument.
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "cli/command.h"
 #include "global/global.h"
 #include "json/json.h"
+#include "uaa/group.h"
 #include "uaa/scim.h"
 #include "uaa/scim_pages.h"
+#include "uaa/user.h"
 #include "uaac/targets.h"
 
 namespace zorvit::commands::uaa {
@@ -33,6 +36,15 @@ struct ScimSession {
 // Takes the current target (the store fails the command when there is none)
 // and makes its SCIM client; fails the command when the client cannot be made.
 ScimSession OpenScim();
+
+// The one account with that user name, for commands that then write to it by
+// its id; fails the command with "User NAME not found." when there is none,
+// or the SCIM error.
+zorvit::uaa::User FindUser(ScimSession& session, const std::string& userName);
+
+// The one group with that name, as FindUser; "Group NAME not found." when
+// there is none.
+zorvit::uaa::Group FindGroup(ScimSession& session, const std::string& groupName);
 
 // Before step of the commands that name one client or user: "Incorrect Usage"
 // unless exactly one argument was given.

@@ -5,7 +5,7 @@
 
 #include "cli/context.h"
 #include "commands/uaa/group/subcommands.h"
-#include "commands/uaa/scim_lookups.h"
+#include "commands/uaa/scim_steps.h"
 #include "terminal/color.h"
 
 namespace zorvit::commands::uaa::group {

@@ -1,6 +1,6 @@
 #include "cli/context.h"
 #include "commands/uaa/group/subcommands.h"
-#include "commands/uaa/scim_lookups.h"
+#include "commands/uaa/scim_steps.h"
 
 namespace zorvit::commands::uaa::group {
 namespace {

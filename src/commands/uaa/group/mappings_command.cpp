@@ -3,7 +3,7 @@
 
 #include "cli/context.h"
 #include "commands/uaa/group/subcommands.h"
-#include "commands/uaa/scim_lookups.h"
+#include "commands/uaa/scim_steps.h"
 #include "uaa/group_mapping.h"
 #include "uaa/scim_group_mappings.h"
 

@@ -1,6 +1,6 @@
 // `user activate` and `user deactivate` differ only in the state they set.
 #include "cli/context.h"
-#include "commands/uaa/scim_lookups.h"
+#include "commands/uaa/scim_steps.h"
 #include "commands/uaa/user/subcommands.h"
 #include "terminal/color.h"
 #include "uaa/scim_accounts.h"

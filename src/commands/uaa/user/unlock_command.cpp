@@ -1,5 +1,5 @@
 #include "cli/context.h"
-#include "commands/uaa/scim_lookups.h"
+#include "commands/uaa/scim_steps.h"
 #include "commands/uaa/user/subcommands.h"
 #include "terminal/color.h"
 #include "uaa/scim_accounts.h"
