@@ -7,10 +7,13 @@ namespace zorvit::cf {
 std::vector<CacheType>& Caches() {
   constexpr std::int64_t kThirtyDays = 2592000;
   static std::vector<CacheType> caches = {
-      {"orgs", kThirtyDays, kUserScope},   {"spaces", kThirtyDays, kOrgScope},
-      {"stacks", kThirtyDays, kUserScope}, {"services", kThirtyDays, kOrgScope},
-      {"plans", kThirtyDays, kOrgScope},   {"service-instances", 60, kServiceInstancesScope},
-      {"apps", 60, kSpaceScope},
+      {.Name = "orgs", .Timeout = kThirtyDays, .Type = kUserScope},
+      {.Name = "spaces", .Timeout = kThirtyDays, .Type = kOrgScope},
+      {.Name = "stacks", .Timeout = kThirtyDays, .Type = kUserScope},
+      {.Name = "services", .Timeout = kThirtyDays, .Type = kOrgScope},
+      {.Name = "plans", .Timeout = kThirtyDays, .Type = kOrgScope},
+      {.Name = "service-instances", .Timeout = 60, .Type = kServiceInstancesScope},
+      {.Name = "apps", .Timeout = 60, .Type = kSpaceScope},
   };
   return caches;
 }
