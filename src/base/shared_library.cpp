@@ -23,7 +23,7 @@ Status SharedLibrary::Complete() const {
   return Error{Sprintf("Cannot load the %s library %s: a function is missing", kind_, name_)};
 }
 
-void* SharedLibrary::find(const char* symbol) const {
+void* SharedLibrary::Find(const char* symbol) const {
   return dlsym(handle_, symbol);
 }
 

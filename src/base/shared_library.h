@@ -21,7 +21,7 @@ class SharedLibrary {
   // incomplete, when it has none.
   template <class Function>
   void Bind(Function& slot, const char* symbol) {
-    void* address = find(symbol);
+    void* address = Find(symbol);
     if (address == nullptr) complete_ = false;
     slot = reinterpret_cast<std::remove_reference_t<Function>>(address);
   }
@@ -33,7 +33,7 @@ class SharedLibrary {
  private:
   SharedLibrary(void* handle, std::string name, std::string kind)
       : handle_(handle), name_(std::move(name)), kind_(std::move(kind)) {}
-  void* find(const char* symbol) const;
+  void* Find(const char* symbol) const;
 
   void* handle_;
   std::string name_;

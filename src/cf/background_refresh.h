@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "base/mapped_file.h"
+#include "base/files.h"
 #include "base/process_value.h"
 #include "base/result.h"
 #include "cf/caches.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "base/mapped_file.h"
+#include "base/files.h"
 #include "cf/background_refresh.h"
 #include "cf/cache_entry.h"
 #include "cf/cc_paths.h"
