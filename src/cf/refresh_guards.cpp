@@ -15,7 +15,7 @@ struct RefreshGuards::State {
   // Confirms the target before a program starts; once it has changed, no
   // later confirmation counts (a log-in back would not make pages of two
   // targets one list).
-  base::Status confirm() {
+  base::Status Confirm() {
     if (!changed) changed = !SameTarget(tab, FreshUserInfo(), kind, currentOrg);
     if (changed) return base::Error{"cf's target changed during the refresh"};
     return base::Ok();
@@ -32,34 +32,34 @@ class GuardedShell : public shell::Shell {
                std::shared_ptr<RefreshGuards::State> state)
       : inner_(inner), keep_(std::move(keep)), state_(std::move(state)) {}
 
-  std::shared_ptr<Shell> New() override { return wrap(inner_->New()); }
-  std::shared_ptr<Shell> Interactive() override { return wrap(inner_->Interactive()); }
+  std::shared_ptr<Shell> New() override { return Wrap(inner_->New()); }
+  std::shared_ptr<Shell> Interactive() override { return Wrap(inner_->Interactive()); }
   std::shared_ptr<Shell> Command(const std::string& program,
                                  const std::vector<std::string>& args) override {
-    return wrap(inner_->Command(program, args));
+    return Wrap(inner_->Command(program, args));
   }
   std::shared_ptr<Shell> SetEnv(const std::string& name, const std::string& value) override {
-    return wrap(inner_->SetEnv(name, value));
+    return Wrap(inner_->SetEnv(name, value));
   }
-  std::shared_ptr<Shell> Echo(const std::string& text) override { return wrap(inner_->Echo(text)); }
+  std::shared_ptr<Shell> Echo(const std::string& text) override { return Wrap(inner_->Echo(text)); }
 
   base::Status Run() override {
-    if (base::Status confirmed = state_->confirm(); !confirmed.ok()) return confirmed;
+    if (base::Status confirmed = state_->Confirm(); !confirmed.ok()) return confirmed;
     return inner_->Run();
   }
   base::Result<std::string> Output() override {
-    if (base::Status confirmed = state_->confirm(); !confirmed.ok()) {
+    if (base::Status confirmed = state_->Confirm(); !confirmed.ok()) {
       return base::Error{confirmed.error()};
     }
     return inner_->Output();
   }
   base::Status Unmarshal(nlohmann::json& target) override {
-    if (base::Status confirmed = state_->confirm(); !confirmed.ok()) return confirmed;
+    if (base::Status confirmed = state_->Confirm(); !confirmed.ok()) return confirmed;
     return inner_->Unmarshal(target);
   }
 
  private:
-  std::shared_ptr<Shell> wrap(std::shared_ptr<Shell> prepared) {
+  std::shared_ptr<Shell> Wrap(std::shared_ptr<Shell> prepared) {
     shell::Shell* inner = prepared.get();
     return std::make_shared<GuardedShell>(inner, std::move(prepared), state_);
   }

@@ -75,28 +75,28 @@ OrderedJson CarriedMembers::GrownAsRead(const Carried& member, const OrderedJson
 }
 
 std::string LenientReader::Text(std::string_view key) {
-  take(key, IsText);
+  Take(key, IsText);
   return String(object_, key);
 }
 
 std::int64_t LenientReader::Integer(std::string_view key) {
-  take(key, [](const OrderedJson& value) { return IsInt64(value); });
+  Take(key, [](const OrderedJson& value) { return IsInt64(value); });
   return Int(object_, key);
 }
 
 bool LenientReader::Boolean(std::string_view key) {
-  take(key, IsBoolean);
+  Take(key, IsBoolean);
   return Bool(object_, key);
 }
 
 std::optional<bool> LenientReader::OptionalBoolean(std::string_view key) {
-  const OrderedJson* value = take(key, IsBoolean);
+  const OrderedJson* value = Take(key, IsBoolean);
   if (!value || !value->is_boolean()) return std::nullopt;
   return value->get<bool>();
 }
 
 std::vector<std::string> LenientReader::TextList(std::string_view key) {
-  take(key, IsTextList);
+  Take(key, IsTextList);
   return StringList(object_, key);
 }
 
@@ -143,7 +143,7 @@ bool LenientReader::IsObjectList(const OrderedJson& value) {
   return value.is_array() && std::all_of(value.begin(), value.end(), IsObject);
 }
 
-const OrderedJson* LenientReader::take(std::string_view key, Expected expected) {
+const OrderedJson* LenientReader::Take(std::string_view key, Expected expected) {
   const OrderedJson* value = Member(object_, key);
   if (value) taken_.push_back({value, std::string(key), expected(*value)});
   return value;

@@ -72,7 +72,7 @@ class LenientReader {
   // The member read by `read(value, text)`, or the empty record when it is missing.
   template <class Record, class Read>
   Record Object(std::string_view key, Read read) {
-    const OrderedJson* value = take(key, IsObject);
+    const OrderedJson* value = Take(key, IsObject);
     return value ? read(*value, TextOf(value)) : Record{};
   }
 
@@ -81,7 +81,7 @@ class LenientReader {
   // empty record.
   template <class Record, class Read>
   std::optional<std::vector<Record>> ObjectList(std::string_view key, Read read) {
-    const OrderedJson* list = take(key, IsObjectList);
+    const OrderedJson* list = Take(key, IsObjectList);
     if (!list || !list->is_array()) return std::nullopt;
     std::vector<std::string_view> texts = ElementTexts(*list);
     std::vector<Record> records;
@@ -100,7 +100,7 @@ class LenientReader {
   static bool IsObjectList(const OrderedJson& value);
 
   // The member `key` (null when missing), noted as read by a field expecting `expected`.
-  const OrderedJson* take(std::string_view key, Expected expected);
+  const OrderedJson* Take(std::string_view key, Expected expected);
   // The text received for the member `value` of the object; empty when not known.
   std::string_view TextOf(const OrderedJson* value) const;
   // The texts received for the elements of `list`, a member of the object.

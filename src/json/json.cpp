@@ -86,15 +86,15 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
 
   bool number_integer(typename J::number_integer_t value) {
     double infinity = 0;
-    return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_integer(value);
+    return Overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_integer(value);
   }
   bool number_unsigned(typename J::number_unsigned_t value) {
     double infinity = 0;
-    return overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_unsigned(value);
+    return Overflowed(infinity) ? Base::number_float(infinity, {}) : Base::number_unsigned(value);
   }
   bool number_float(typename J::number_float_t value, const typename J::string_t& text) {
     double infinity = 0;
-    return Base::number_float(overflowed(infinity) ? infinity : value, text);
+    return Base::number_float(Overflowed(infinity) ? infinity : value, text);
   }
   template <class Exception>
   bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
@@ -107,7 +107,7 @@ class TreeBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
 
  private:
   // Counts a number; true, with its infinity, when it is one that was beyond range.
-  bool overflowed(double& infinity) {
+  bool Overflowed(double& infinity) {
     std::size_t number = numbers_++;
     if (next_ >= overflowing_.size() || overflowing_[next_].first != number) return false;
     infinity = overflowing_[next_++].second;

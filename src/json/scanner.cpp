@@ -84,7 +84,7 @@ void Scanner::SkipBlanks() {
   }
 }
 
-bool Scanner::consume(char c) {
+bool Scanner::Consume(char c) {
   SkipBlanks();
   if (at_ < text_.size() && text_[at_] == c) {
     ++at_;
@@ -120,7 +120,7 @@ bool Scanner::ReadString(std::string& out) {
 }
 
 bool Scanner::ReadOrSkipString(std::string* out) {
-  if (Peek() != Kind::kString) return fail();
+  if (Peek() != Kind::kString) return Fail();
   if (out) out->clear();
   // Local pointers in the loop over plain bytes: the bytes read could alias
   // the member `at_`, which would otherwise be stored back on every byte.
@@ -132,14 +132,14 @@ bool Scanner::ReadOrSkipString(std::string* out) {
     next = PlainRunEnd(next, end);
     if (out && next != run) out->append(run, static_cast<std::size_t>(next - run));
     at_ = static_cast<std::size_t>(next - begin);
-    if (next == end) return fail();  // the text ended inside the string
+    if (next == end) return Fail();  // the text ended inside the string
     auto c = static_cast<unsigned char>(*next);
     if (c == '"') {
       ++at_;
       return true;
     }
-    if (c < 0x20) return fail();
-    if (!(c >= 0x80 ? ReadRune(out) : ReadEscape(out))) return fail();
+    if (c < 0x20) return Fail();
+    if (!(c >= 0x80 ? ReadRune(out) : ReadEscape(out))) return Fail();
     next = begin + at_;
   }
 }
@@ -208,19 +208,19 @@ bool Scanner::ReadEscape(std::string* out) {
 }
 
 bool Scanner::ReadNull() {
-  if (Peek() != Kind::kNull) return fail();
+  if (Peek() != Kind::kNull) return Fail();
   return SkipLiteral("null");
 }
 
 bool Scanner::SkipLiteral(std::string_view word) {
-  if (text_.substr(at_, word.size()) != word) return fail();
+  if (text_.substr(at_, word.size()) != word) return Fail();
   at_ += word.size();
   return true;
 }
 
 bool Scanner::SkipNumber() {
   if (at_ < text_.size() && text_[at_] == '-') ++at_;
-  if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
+  if (at_ >= text_.size() || !IsDigit(text_[at_])) return Fail();
   if (text_[at_] == '0') {
     ++at_;
   } else {
@@ -228,13 +228,13 @@ bool Scanner::SkipNumber() {
   }
   if (at_ < text_.size() && text_[at_] == '.') {
     ++at_;
-    if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
+    if (at_ >= text_.size() || !IsDigit(text_[at_])) return Fail();
     while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
   }
   if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
     ++at_;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
-    if (at_ >= text_.size() || !IsDigit(text_[at_])) return fail();
+    if (at_ >= text_.size() || !IsDigit(text_[at_])) return Fail();
     while (at_ < text_.size() && IsDigit(text_[at_])) ++at_;
   }
   return true;
@@ -250,9 +250,9 @@ bool Scanner::Skip() {
       case Kind::kArray: {
         char close = text_[at_] == '{' ? '}' : ']';
         ++at_;
-        if (consume(close)) break;
+        if (Consume(close)) break;
         open.push_back(close);
-        if (close == '}' && (!ReadOrSkipString(nullptr) || !consume(':'))) return fail();
+        if (close == '}' && (!ReadOrSkipString(nullptr) || !Consume(':'))) return Fail();
         continue;  // the first member's value or the first element
       }
       case Kind::kString:
@@ -268,16 +268,16 @@ bool Scanner::Skip() {
         if (!SkipLiteral(text_[at_] == 't' ? "true" : "false")) return false;
         break;
       default:
-        return fail();
+        return Fail();
     }
     // A value is complete: close finished containers, or go on to the next one.
     for (;;) {
       if (open.empty()) return true;
-      if (consume(',')) {
-        if (open.back() == '}' && (!ReadOrSkipString(nullptr) || !consume(':'))) return fail();
+      if (Consume(',')) {
+        if (open.back() == '}' && (!ReadOrSkipString(nullptr) || !Consume(':'))) return Fail();
         break;
       }
-      if (!consume(open.back())) return fail();
+      if (!Consume(open.back())) return Fail();
       open.pop_back();
     }
   }

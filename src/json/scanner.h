@@ -50,10 +50,10 @@ class Scanner {
   bool ReadRune(std::string* out);
   bool ReadEscape(std::string* out);
   void SkipBlanks();
-  bool consume(char c);
+  bool Consume(char c);
   bool SkipNumber();
   bool SkipLiteral(std::string_view word);
-  bool fail() {
+  bool Fail() {
     failed_ = true;
     return false;
   }
@@ -65,25 +65,25 @@ class Scanner {
 
 template <class Member>
 bool Scanner::ReadObject(Member member) {
-  if (failed_ || Peek() != Kind::kObject) return fail();
+  if (failed_ || Peek() != Kind::kObject) return Fail();
   ++at_;
   std::string key;
-  if (consume('}')) return true;
+  if (Consume('}')) return true;
   do {
-    if (!ReadString(key) || !consume(':') || !member(key)) return fail();
-  } while (consume(','));
-  return consume('}') || fail();
+    if (!ReadString(key) || !Consume(':') || !member(key)) return Fail();
+  } while (Consume(','));
+  return Consume('}') || Fail();
 }
 
 template <class Element>
 bool Scanner::ReadArray(Element element) {
-  if (failed_ || Peek() != Kind::kArray) return fail();
+  if (failed_ || Peek() != Kind::kArray) return Fail();
   ++at_;
-  if (consume(']')) return true;
+  if (Consume(']')) return true;
   do {
-    if (!element()) return fail();
-  } while (consume(','));
-  return consume(']') || fail();
+    if (!element()) return Fail();
+  } while (Consume(','));
+  return Consume(']') || Fail();
 }
 
 }  // namespace zorvit::json

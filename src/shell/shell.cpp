@@ -113,25 +113,25 @@ class GoShell : public Shell, public std::enable_shared_from_this<GoShell> {
 
   base::Status Run() override {
     if (!run_) return base::Ok();
-    return execute(nullptr);
+    return Execute(nullptr);
   }
 
   base::Result<std::string> Output() override {
     if (!run_) return std::string();
     std::string captured;
-    if (base::Status run = execute(&captured); !run.ok()) return base::Error{run.error()};
+    if (base::Status run = Execute(&captured); !run.ok()) return base::Error{run.error()};
     return captured;
   }
 
   base::Status Unmarshal(nlohmann::json& target) override {
     if (!run_) return base::Ok();
     std::string captured;
-    if (base::Status run = execute(&captured); !run.ok()) return run;
+    if (base::Status run = Execute(&captured); !run.ok()) return run;
     return DecodeFirstJson(captured, target);
   }
 
  private:
-  base::Status execute(std::string* capture) {
+  base::Status Execute(std::string* capture) {
     run_->started = true;
     RunTrace trace(run_->commands);
     PipelineOutcome outcome = RunPipeline(run_->commands, run_->input, capture);

@@ -70,8 +70,8 @@ void Table::PrintTo(Writer& out) {
   };
 
   rowHeight_.clear();
-  if (!headerPrinted_) rowHeight_.push_back(measure(headers_, header));
-  for (const Row& row : rows_) rowHeight_.push_back(measure(row, content));
+  if (!headerPrinted_) rowHeight_.push_back(Measure(headers_, header));
+  for (const Row& row : rows_) rowHeight_.push_back(Measure(row, content));
 
   std::size_t index = 0;
   if (!headerPrinted_) {
@@ -86,7 +86,7 @@ std::string Table::TransformCell(std::size_t column, std::string_view text) cons
   return transformer_[column](text);
 }
 
-std::size_t Table::measure(const Row& row, const Transform& transform) {
+std::size_t Table::Measure(const Row& row, const Transform& transform) {
   std::size_t height = 0;
   std::size_t columns = std::min(row.size(), headers_.size());
   for (std::size_t c = 0; c < columns; ++c) {

@@ -35,7 +35,7 @@ class Table {
   using Transform = std::function<std::string(std::size_t column, std::string_view text)>;
   using Row = std::vector<std::string>;
 
-  std::size_t measure(const Row& row, const Transform& transform);
+  std::size_t Measure(const Row& row, const Transform& transform);
   void PrintRow(Writer& out, const Row& row, std::size_t height, const Transform& transform) const;
   void PrintCell(std::string& line, std::size_t column, std::size_t last, std::string_view text,
                  const Transform& transform) const;

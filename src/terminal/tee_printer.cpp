@@ -28,11 +28,11 @@ std::string Printer::SprintValues(const std::vector<base::FormatArg>& values) {
 TeePrinter::TeePrinter(Writer& terminal) : outputBucket_(&discard), stdout_(terminal) {}
 
 std::size_t TeePrinter::PrintText(std::string_view text) {
-  return emit(text, false);
+  return Emit(text, false);
 }
 
 std::size_t TeePrinter::PrintlnText(std::string_view text) {
-  return emit(text, true);
+  return Emit(text, true);
 }
 
 void TeePrinter::SetOutputBucket(Writer* bucket) {
@@ -43,7 +43,7 @@ void TeePrinter::DisableTerminalOutput(bool disable) {
   disableTerminalOutput_ = disable;
 }
 
-std::size_t TeePrinter::emit(std::string_view text, bool lineFeed) {
+std::size_t TeePrinter::Emit(std::string_view text, bool lineFeed) {
   // Most runs have no bucket; a completion says thousands of lines.
   if (outputBucket_ != &discard) outputBucket_->Write(Decolorize(text));
   if (disableTerminalOutput_) return 0;

@@ -57,7 +57,7 @@ class TeePrinter : public Printer {
   void DisableTerminalOutput(bool disable);
 
  private:
-  std::size_t emit(std::string_view text, bool lineFeed);
+  std::size_t Emit(std::string_view text, bool lineFeed);
 
   bool disableTerminalOutput_ = false;
   Writer* outputBucket_;

@@ -31,7 +31,7 @@ class StringWriter : public Writer {
  public:
   void Write(std::string_view text) override { text_ += text; }
   const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
+  void Clear() { text_.clear(); }
 
  private:
   std::string text_;

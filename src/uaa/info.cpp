@@ -12,20 +12,20 @@ class infoClient : public InfoClient {
       : client_(std::move(client)), url_(std::move(url)) {}
 
   base::Status Server() override {
-    auto body = login();
+    auto body = LoginPage();
     if (!body) return base::Error{body.error()};
     return base::Ok();
   }
 
   base::Result<std::optional<std::string>> PasscodePrompt() override {
-    auto body = login();
+    auto body = LoginPage();
     if (!body) return base::Error{body.error()};
     return PasscodePromptIn(*body);
   }
 
  private:
   // The body of "/login" as it came, or why no answer is to be read.
-  base::Result<std::string> login() {
+  base::Result<std::string> LoginPage() {
     // Plain concatenation: a base URL ending in "/" is probed at "//login".
     HttpRequest request{"GET", url_ + "/login", {{"Accept", "application/json"}}, std::nullopt};
     auto response = client_->Do(request);

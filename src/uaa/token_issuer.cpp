@@ -33,7 +33,7 @@ class tokenIssuer : public TokenIssuer {
 
   base::Result<TokenResponse> PasscodeGrant(const std::string& passcode,
                                             const std::vector<std::string>& scopes) override {
-    return send({{"grant_type", {"password"}}, {"passcode", {passcode}}}, scopes, Reason{passcode});
+    return Send({{"grant_type", {"password"}}, {"passcode", {passcode}}}, scopes, Reason{passcode});
   }
 
   base::Result<TokenResponse> RefreshTokenGrant(const std::string& refreshToken) override {
@@ -42,7 +42,7 @@ class tokenIssuer : public TokenIssuer {
 
   base::Result<TokenResponse> RequestToken(base::Values params,
                                            const std::vector<std::string>& scopes) override {
-    return send(std::move(params), scopes, std::nullopt);
+    return Send(std::move(params), scopes, std::nullopt);
   }
 
  private:
@@ -53,7 +53,7 @@ class tokenIssuer : public TokenIssuer {
   };
 
   // RequestToken; with `reason`, a refusal says the error answer's description.
-  base::Result<TokenResponse> send(base::Values params, const std::vector<std::string>& scopes,
+  base::Result<TokenResponse> Send(base::Values params, const std::vector<std::string>& scopes,
                                    const std::optional<Reason>& reason) {
     if (!scopes.empty()) params["scope"] = scopes;  // one field per scope, never joined
     HttpRequest request{

@@ -80,7 +80,7 @@ class targets : public TargetsInterface {
     if (found == target->Contexts.end()) return false;
     if (HasExpired(ExpiresAt(found->second.Access), Now())) return false;
     found->second.Current = true;
-    save();
+    Save();
     return true;
   }
 
@@ -100,7 +100,7 @@ class targets : public TargetsInterface {
     target->CaCertFilePath = caCertFile;
     target->Current = true;
     StoreContext(*target, tr);
-    save();
+    Save();
   }
 
   void SetCurrentForID(std::int64_t id) override {
@@ -114,7 +114,7 @@ class targets : public TargetsInterface {
       target.Current = true;
       if (context != nullptr) context->Current = true;
     });
-    save();
+    Save();
   }
 
  private:
@@ -137,7 +137,7 @@ class targets : public TargetsInterface {
     context->Access = tr.Access;
     if (!tr.Refresh.empty()) context->Refresh = tr.Refresh;
     context->Type = tr.Type;
-    save();
+    Save();
     return *context;
   }
 
@@ -171,7 +171,7 @@ class targets : public TargetsInterface {
   // written owner-only and renamed into place, so an interrupted write leaves
   // the previous file whole. A failure is not reported; the list in memory
   // still serves the rest of the command.
-  void save() const {
+  void Save() const {
     std::string path = ConfigPath();
     if (path.empty()) return;
     (void)base::WriteWholeFile(path, EncodeTargets(list_));

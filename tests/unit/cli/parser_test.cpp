@@ -69,7 +69,7 @@ class ParserTest : public ::testing::Test {
   }
 
   int Run(std::vector<std::string> words) {
-    out_.clear();
+    out_.Clear();
     log_.clear();
     return RunApp(app_, words);
   }

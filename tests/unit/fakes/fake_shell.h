@@ -100,21 +100,21 @@ class FakeShell : public shell::Shell, public std::enable_shared_from_this<FakeS
 
   base::Status Run() override {
     if (!prepared_) return base::Ok();
-    Result result = execute(Mode::kRun);
+    Result result = Execute(Mode::kRun);
     if (result.error) return base::Error{*result.error};
     return base::Ok();
   }
 
   base::Result<std::string> Output() override {
     if (!prepared_) return std::string();
-    Result result = execute(Mode::kOutput);
+    Result result = Execute(Mode::kOutput);
     if (result.error) return base::Error{*result.error};
     return result.output;
   }
 
   base::Status Unmarshal(nlohmann::json& target) override {
     if (!prepared_) return base::Ok();
-    Result result = execute(Mode::kUnmarshal);
+    Result result = Execute(Mode::kUnmarshal);
     if (result.error) return base::Error{*result.error};
     return shell::DecodeFirstJson(result.output, target);
   }
@@ -151,7 +151,7 @@ class FakeShell : public shell::Shell, public std::enable_shared_from_this<FakeS
     return std::make_shared<FakeShell>(log_, interactive);
   }
 
-  Result execute(Mode mode) {
+  Result Execute(Mode mode) {
     prepared_->started = true;
     if (prepared_->commands.empty()) return {};
     std::size_t run = log_->runs++;

@@ -123,7 +123,7 @@ TEST_F(UITest, ConfirmDeleteWarnsWhenCancelled) {
   EXPECT_FALSE(ui->ConfirmDelete("client", "app-client"));
   EXPECT_EQ(out_.text(), "\nReally delete the client app-client?> Delete cancelled\n");
 
-  out_.clear();
+  out_.Clear();
   ui = MakeUI("y\n");
   EXPECT_TRUE(ui->ConfirmDeleteWithAssociations("user", "bob"));
   EXPECT_EQ(out_.text(), "\nReally delete the user bob and everything associated with it?> ");
@@ -179,7 +179,7 @@ TEST_F(UITest, TablePrintsThroughTheUI) {
   table->Print();
   EXPECT_EQ(out_.text(), "Name   Value\n");
 
-  out_.clear();
+  out_.Clear();
   table->Add({"rate", "100%"});
   table->Print();
   EXPECT_EQ(out_.text(), "rate   100%\n");
