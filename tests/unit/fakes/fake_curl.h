@@ -32,7 +32,7 @@ class FakeCurl : public cf::CurlInterface {
   std::vector<std::string> asked;
 
   base::Result<cf::CurlResource> Delete(const std::string& path) override {
-    return unexpected(path);
+    return Unexpected(path);
   }
   std::optional<cf::Item> GetItem(const std::string& path) override {
     auto resource = GetResource(path);
@@ -50,33 +50,34 @@ class FakeCurl : public cf::CurlInterface {
     return items;
   }
   std::optional<cf::CurlResource> GetResource(const std::string& path) override {
-    asked.push_back(path);
-    auto found = resources.find(path);
-    if (found == resources.end()) {
-      ADD_FAILURE() << "FakeCurl: nobody expected a read of the resource \"" << path << "\"";
-      return std::nullopt;
-    }
-    return found->second;
+    return Answered(resources, path, "resource");
   }
   std::optional<std::vector<cf::CurlResource>> GetResources(const std::string& path) override {
-    asked.push_back(path);
-    auto found = lists.find(path);
-    if (found == lists.end()) {
-      ADD_FAILURE() << "FakeCurl: nobody expected a read of the list \"" << path << "\"";
-      return std::nullopt;
-    }
-    return found->second;
+    return Answered(lists, path, "list");
   }
   base::Result<cf::Item> PostItem(const std::string& path, const std::string&) override {
-    return unexpected(path);
+    return Unexpected(path);
   }
   std::pair<cf::CurlResource, base::Status> PostResource(const std::string& path,
                                                          const std::string&) override {
-    return {cf::CurlResource{}, unexpected(path)};
+    return {cf::CurlResource{}, Unexpected(path)};
   }
 
  private:
-  static base::Error unexpected(const std::string& path) {
+  // The table's answer to a read of `path`, recorded in `asked`; a path the
+  // table lacks fails the test.
+  template <typename Value>
+  std::optional<Value> Answered(const std::map<std::string, std::optional<Value>>& table,
+                                const std::string& path, const char* what) {
+    asked.push_back(path);
+    auto found = table.find(path);
+    if (found == table.end()) {
+      ADD_FAILURE() << "FakeCurl: nobody expected a read of the " << what << " \"" << path << "\"";
+      return std::nullopt;
+    }
+    return found->second;
+  }
+  static base::Error Unexpected(const std::string& path) {
     ADD_FAILURE() << "FakeCurl: unexpected write to \"" << path << "\"";
     return base::Error{"unexpected"};
   }

@@ -52,57 +52,49 @@ class FakeScim : public uaa::Scim {
   base::Status CreateClient(const uaa::Client& client) override {
     r_->calls.push_back("CreateClient " + client.ID);
     r_->clientsWritten.push_back(client);
-    return write();
+    return Write();
   }
   base::Status CreateUser(const uaa::User& user) override {
     r_->calls.push_back("CreateUser " + user.UserName);
     r_->usersWritten.push_back(user);
-    return write();
+    return Write();
   }
   base::Status DeleteClient(const std::string& clientID) override {
     r_->calls.push_back("DeleteClient " + clientID);
     if (!r_->clients.count(clientID)) return base::Error{"Invalid status response: 404. gone"};
-    return write();
+    return Write();
   }
   base::Status DeleteUser(const std::string& userID) override {
     r_->calls.push_back("DeleteUser " + userID);
-    return write();
+    return Write();
   }
   base::Result<std::optional<uaa::Client>> GetClient(const std::string& clientID) override {
     r_->calls.push_back("GetClient " + clientID);
-    auto found = r_->clients.find(clientID);
-    if (found == r_->clients.end()) return std::optional<uaa::Client>();
-    return std::optional<uaa::Client>(found->second);
+    return Stored(r_->clients, clientID);
   }
   base::Result<std::optional<std::vector<uaa::Client>>> GetClients(std::int64_t start,
                                                                    std::int64_t count) override {
     r_->calls.push_back("GetClients " + std::to_string(start) + " " + std::to_string(count));
-    std::vector<uaa::Client> all;
-    for (const auto& [id, client] : r_->clients) all.push_back(client);
-    return std::optional(all);
+    return std::optional(AllOf(r_->clients));
   }
   base::Result<std::optional<uaa::User>> GetUser(const std::string& userName) override {
     r_->calls.push_back("GetUser " + userName);
-    auto found = r_->users.find(userName);
-    if (found == r_->users.end()) return std::optional<uaa::User>();
-    return std::optional<uaa::User>(found->second);
+    return Stored(r_->users, userName);
   }
   base::Result<std::optional<std::vector<uaa::User>>> GetUsers(std::int64_t start,
                                                                std::int64_t count) override {
     r_->calls.push_back("GetUsers " + std::to_string(start) + " " + std::to_string(count));
-    std::vector<uaa::User> all;
-    for (const auto& [name, user] : r_->users) all.push_back(user);
-    return std::optional(all);
+    return std::optional(AllOf(r_->users));
   }
   base::Status PutClient(const uaa::Client& client) override {
     r_->calls.push_back("PutClient " + client.ID);
     r_->clientsWritten.push_back(client);
-    return write();
+    return Write();
   }
   base::Status PutUser(const uaa::User& user) override {
     r_->calls.push_back("PutUser " + user.ID);
     r_->usersWritten.push_back(user);
-    return write();
+    return Write();
   }
   uaa::ScimResponse Request(const std::string& method, const std::string& path,
                             const std::optional<json::OrderedJson>& body,
@@ -118,9 +110,24 @@ class FakeScim : public uaa::Scim {
   }
 
  private:
-  base::Status write() {
+  base::Status Write() {
     if (r_->writeError) return base::Error{*r_->writeError};
     return base::Ok();
+  }
+  // The record kept under `key`; none, as the server answers a missing one.
+  template <typename Record>
+  static std::optional<Record> Stored(const std::map<std::string, Record>& records,
+                                      const std::string& key) {
+    auto found = records.find(key);
+    if (found == records.end()) return std::nullopt;
+    return found->second;
+  }
+  // Every record kept, in key order.
+  template <typename Record>
+  static std::vector<Record> AllOf(const std::map<std::string, Record>& records) {
+    std::vector<Record> all;
+    for (const auto& [key, record] : records) all.push_back(record);
+    return all;
   }
   std::shared_ptr<ScimRecord> r_;
 };
